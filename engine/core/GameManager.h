@@ -1,0 +1,74 @@
+// The game manager: owns the screens, switches between them through their exit
+// transitions, and runs one frame of logic and drawing at a time.
+#pragma once
+
+#include "engine/core/Array.h"
+#include "engine/core/FrameTimer.h"
+#include "engine/core/GameState.h"
+#include "engine/core/Input.h"
+
+#include <cstdint>
+
+namespace Tolva {
+
+class GameManager {
+public:
+    // The single manager, made on the first call together with the services it owns.
+    static GameManager *Instance();
+    // Ends the manager made by Instance(): its screens, music and sound go first.
+    // The next Instance() makes a new one.
+    static void DestroyInstance();
+
+    GameManager(const GameManager &) = delete;
+    GameManager &operator=(const GameManager &) = delete;
+
+    // Registers a screen (the manager owns it). The first one registered is
+    // the first one shown.
+    void AddState(GameState *state);
+    // Asks for the screen with this id; the current screen's exit transition
+    // plays first. Ignored while a switch is pending or for the current id.
+    void RequestState(uint32_t id);
+    void Tick();
+    void Draw();
+    // The GL panel's client size and the simulated screen's aspect (width / height).
+    void Resize(int width, int height, float aspect);
+
+    bool IsRunning() const { return m_running; }
+    void Stop() { m_running = false; }
+
+    GameState *CurrentState() const { return m_current; }
+    GameState *PreviousState() const { return m_previous; }
+    GameState *NextState() const { return m_next; }
+    void SetMaxFrameTime(float seconds) { m_maxFrameTime = seconds; }
+    float MaxFrameTime() const { return m_maxFrameTime; }
+
+    Input &GetInput() { return m_input; }
+    SoundManager *GetSoundManager() const { return m_soundManager; }
+    MusicManager *GetMusicManager() const { return m_musicManager; }
+    Resources *GetResources() const { return m_resources; }
+    HighScores *GetHighScores() const { return m_highScores; }
+    Settings *GetSettings() const { return m_settings; }
+
+private:
+    GameManager();
+    ~GameManager();
+
+    // Leaves the current screen and enters the pending one.
+    void Switch(float dt);
+
+    GameState *m_current = nullptr;
+    GameState *m_next = nullptr;
+    FrameTimer m_timer;
+    Array<GameState *, DeletePolicy_Delete> m_states;
+    Resources *m_resources;
+    HighScores *m_highScores;
+    Settings *m_settings;
+    SoundManager *m_soundManager = nullptr;
+    MusicManager *m_musicManager = nullptr;
+    bool m_running = true;
+    GameState *m_previous = nullptr;
+    Input m_input;
+    float m_maxFrameTime = 1.0f / 60.0f;
+};
+
+} // namespace Tolva

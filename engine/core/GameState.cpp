@@ -1,0 +1,116 @@
+#include "engine/core/GameState.h"
+
+#include "engine/core/GameManager.h"
+#include "engine/data/PathBuilder.h"
+#include "engine/layout/Layout.h"
+#include "engine/layout/LayoutFromXML.h"
+
+namespace Tolva {
+
+namespace {
+const NameHash kFinished = 0x86073000u; // "finished"
+} // namespace
+
+GameState::GameState(uint32_t id)
+    : m_manager(GameManager::Instance()),
+      m_input(&m_manager->GetInput()),
+      m_soundManager(m_manager->GetSoundManager()),
+      m_musicManager(m_manager->GetMusicManager()),
+      m_resources(m_manager->GetResources()),
+      m_highScores(m_manager->GetHighScores()),
+      m_settings(m_manager->GetSettings()),
+      m_id(id)
+{
+}
+
+GameState::~GameState()
+{
+    DeleteLayouts();
+}
+
+void GameState::DeleteLayouts()
+{
+    for (Layout *&layout : m_layouts) {
+        delete layout;
+        layout = nullptr;
+    }
+}
+
+bool GameState::Enter()
+{
+    return true;
+}
+
+void GameState::Leave()
+{
+    DeleteLayouts();
+}
+
+void GameState::Update()
+{
+    const bool pressed = m_input->IsPressed(0);
+    const Vector2 &position = m_input->Position(0);
+    for (Layout *layout : m_layouts) {
+        if (layout != nullptr) {
+            layout->Update(m_frameTime, position.x, position.y, pressed);
+        }
+    }
+}
+
+void GameState::Draw()
+{
+    if (m_layouts[LayoutSlot_Main] != nullptr) {
+        m_layouts[LayoutSlot_Main]->Draw();
+    }
+    if (!IsFinished(LayoutSlot_Enter)) {
+        m_layouts[LayoutSlot_Enter]->Draw();
+    }
+    if (!IsFinished(LayoutSlot_Exit)) {
+        m_layouts[LayoutSlot_Exit]->Draw();
+    }
+}
+
+Layout *GameState::LoadLayout(unsigned slot, const char *fileName)
+{
+    Layout *layout = new Layout(m_soundManager, m_musicManager);
+    LayoutFromXML::Load(layout, PathBuilder::Instance()->Build(fileName, PathKind_Resource).CStr());
+    if (slot < LayoutSlot_Count) {
+        delete m_layouts[slot];
+        m_layouts[slot] = layout;
+        m_finished[slot] = true;
+    }
+    return layout;
+}
+
+void GameState::StartLayout(unsigned slot)
+{
+    if (slot >= LayoutSlot_Count || m_layouts[slot] == nullptr) {
+        return;
+    }
+    m_layouts[slot]->PlayAnimation("main");
+    m_layouts[slot]->ResetTime();
+    m_finished[slot] = false;
+}
+
+bool GameState::IsFinished(unsigned slot)
+{
+    if (slot >= LayoutSlot_Count || m_layouts[slot] == nullptr || m_finished[slot]) {
+        return true;
+    }
+    if (m_layouts[slot]->GetVariable(kFinished).ToBool()) {
+        // Reported on the next call, so the frame that set it is still drawn.
+        m_finished[slot] = true;
+    }
+    return false;
+}
+
+void GameState::SetKeepMusic(bool on)
+{
+    if (on) {
+        m_flags |= kFlagKeepMusic;
+    } else {
+        m_flags &= ~kFlagKeepMusic;
+    }
+}
+
+} // namespace Tolva

@@ -1,0 +1,95 @@
+// One screen of the game: up to three layouts (the screen itself, its entry
+// transition, its exit transition) plus whatever the screen's code adds.
+#pragma once
+
+#include "engine/core/String.h"
+
+#include <cstdint>
+
+namespace Tolva {
+
+class GameManager;
+class Input;
+class SoundManager;
+class MusicManager;
+class Resources;
+class HighScores;
+class Settings;
+class Layout;
+
+// Layout slots of a screen.
+enum LayoutSlot {
+    LayoutSlot_Main = 0,
+    LayoutSlot_Enter = 1,
+    LayoutSlot_Exit = 2,
+    LayoutSlot_Count = 3,
+};
+
+// The screens' ids.
+enum StateId : uint32_t {
+    StateId_Splash = 0,
+    StateId_MainMenu = 1,
+    StateId_Quit = 2,
+    StateId_Options = 3,
+    StateId_SelectPlayer = 4,
+    StateId_Game = 5,
+    StateId_DoubleOrNothing = 6,
+    StateId_RiskAll = 7,
+};
+
+class GameState {
+public:
+    explicit GameState(uint32_t id);
+    virtual ~GameState();
+    GameState(const GameState &) = delete;
+    GameState &operator=(const GameState &) = delete;
+
+    // Called when the screen becomes current; the manager ignores the answer.
+    virtual bool Enter();
+    // Called when the screen is left: drops the slot layouts.
+    virtual void Leave();
+    // Updates the slot layouts with the first finger.
+    virtual void Update();
+    // Draws the main layout, then each transition that has not finished.
+    virtual void Draw();
+
+    // Reads a layout file from the resource folder. Slots 0..2 take it over
+    // (and mark the slot finished); for a higher slot the caller owns it.
+    Layout *LoadLayout(unsigned slot, const char *fileName);
+    // Plays the slot layout's "main" animation from the start.
+    void StartLayout(unsigned slot);
+    // True when the slot is empty or its layout has set "finished" and that was
+    // seen on an earlier call.
+    bool IsFinished(unsigned slot);
+    void SetKeepMusic(bool on);
+    bool KeepsMusic() const { return (m_flags & kFlagKeepMusic) != 0; }
+
+    uint32_t Id() const { return m_id; }
+    float FrameTime() const { return m_frameTime; }
+    void SetFrameTime(float seconds) { m_frameTime = seconds; }
+    Layout *GetLayout(unsigned slot) const { return slot < LayoutSlot_Count ? m_layouts[slot] : nullptr; }
+
+protected:
+    static constexpr uint32_t kFlagKeepMusic = 1u;
+
+    float m_frameTime = 0.0f;
+    Layout *m_layouts[LayoutSlot_Count] = {nullptr, nullptr, nullptr};
+    GameManager *m_manager;
+    Input *m_input;
+    SoundManager *m_soundManager;
+    MusicManager *m_musicManager;
+    Resources *m_resources;
+    HighScores *m_highScores;
+    Settings *m_settings;
+    // Scratch space for building variable names.
+    StringDyn m_text;
+    uint32_t m_flags = 0;
+    bool m_finished[LayoutSlot_Count] = {true, true, true};
+
+private:
+    void DeleteLayouts();
+
+    uint32_t m_id;
+};
+
+} // namespace Tolva

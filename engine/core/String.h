@@ -1,0 +1,87 @@
+// Tolva::TString / Tolva::StringDyn: the engine's 8-bit string with a 32-byte
+// growth step, formatting, number conversions and whole-file load and save.
+#pragma once
+
+#include "engine/core/Array.h"
+
+#include <cstdarg>
+
+namespace Tolva {
+
+template <class C, class Alloc>
+class TString : public Alloc {
+public:
+    // A substring search with the contract of strstr.
+    using SearchFunction = const C *(*)(const C *, const C *);
+
+    constexpr TString() noexcept : Alloc(&s_zero) {}
+    TString(const C *text); // NOLINT: implicit on purpose, strings are built from literals
+    TString(const TString &other);
+    TString(TString &&other) noexcept;
+    TString &operator=(const TString &other);
+    TString &operator=(TString &&other) noexcept;
+    TString &operator=(const C *text);
+    ~TString() override;
+
+    const C *CStr() const { return this->m_data; }
+    unsigned Length() const { return m_length; }
+    unsigned Capacity() const { return this->m_capacity; }
+    bool IsEmpty() const { return m_length == 0; }
+    C operator[](unsigned i) const { return this->m_data[i]; }
+
+    // Length 0; the buffer is kept.
+    void Clear();
+    // Makes room for n characters and terminates at n; answers n. The caller
+    // owns the bytes before n and stores n as the length with Truncate.
+    unsigned SetLength(unsigned n);
+    // Cuts the text to n characters (n must not be above the length).
+    void Truncate(unsigned n);
+    // Writable access to the buffer, valid up to Capacity() bytes.
+    C *Buffer() { return this->m_data; }
+
+    void Assign(const C *text);
+    void Assign(const C *text, unsigned n);
+    void Assign(const TString &other);
+    void Append(const C *text);
+    void Append(const C *text, unsigned n);
+    void Append(const TString &other);
+    void Insert(unsigned pos, const C *text);
+    unsigned Erase(unsigned from, unsigned to);
+    void ReplaceAll(const C *find, const C *replacement, SearchFunction search);
+    bool CutAtLast(C ch);
+
+    void Format(const char *fmt, ...) __attribute__((format(printf, 2, 3)));
+    void AppendFormat(const char *fmt, ...) __attribute__((format(printf, 2, 3)));
+    void FormatV(const char *fmt, va_list args);
+    void AppendFormatV(const char *fmt, va_list args);
+
+    bool Equals(const TString &other) const;
+    bool EqualsNoCase(const C *text, unsigned n) const;
+    int CompareNoCase(const C *text) const;
+
+    long ToInt() const;
+    double ToFloat() const;
+    bool ToBool() const;
+
+    bool LoadFromFile(const char *path);
+    bool SaveToFile(const char *path) const;
+
+private:
+    // Grows the buffer so that it holds n characters and the terminating zero.
+    void Reserve(unsigned n);
+    void FormatAt(unsigned start, const char *fmt, va_list args);
+    // Where `text` points into our own buffer, its offset; otherwise -1.
+    long OffsetOf(const C *text) const;
+
+    unsigned m_length = 0;
+
+    // The zero byte that every string without a buffer points at; never written.
+    static C s_zero;
+};
+
+using StringDyn = TString<char, AllocPolicy_Malloc<char, 32> >;
+
+// The one shared empty string that every failed look-up answers.
+extern const StringDyn EmptyString;
+
+} // namespace Tolva

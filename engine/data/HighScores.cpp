@@ -1,0 +1,11 @@
+#include "engine/data/HighScores.h"
+
+namespace Tolva {
+
+HighScores *HighScores::Instance()
+{
+    static HighScores instance;
+    return &instance;
+}
+
+} // namespace Tolva

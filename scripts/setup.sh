@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Installs every Debian package that building, playing and testing Snapmaw needs.
+# Safe to run again: it installs only what is missing and does nothing otherwise.
+set -euo pipefail
+
+packages=(
+  cmake g++ make pkg-config
+  libfltk1.3-dev fluid
+  libglew-dev libgl-dev libegl-dev libgl1-mesa-dri libegl-mesa0
+  libopenal-dev
+  libfreetype-dev libpng-dev libjpeg-dev zlib1g-dev
+  libgstreamer1.0-dev gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-alsa
+  libgtest-dev libgmock-dev libbenchmark-dev
+  fonts-dejavu-core
+  xvfb xauth xdotool x11-utils x11-apps imagemagick
+  clang libclang-rt-14-dev
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+    missing+=("$p")
+  fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+  exit 0
+fi
+
+echo "Installing: ${missing[*]}"
+sudo=""
+if [ "$(id -u)" -ne 0 ]; then
+  sudo="sudo"
+fi
+export DEBIAN_FRONTEND=noninteractive
+$sudo apt-get update -q
+$sudo apt-get install -y -q --no-install-recommends "${missing[@]}"

@@ -1,0 +1,245 @@
+#include "engine/audio/MusicManager.h"
+#include "engine/core/GameManager.h"
+#include "engine/core/Util.h"
+#include "engine/layout/Layout.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace Tolva;
+
+namespace {
+
+std::vector<std::string> g_log;
+
+// A screen that records what the manager does with it.
+class TestState : public GameState {
+public:
+    explicit TestState(uint32_t id) : GameState(id) {}
+    ~TestState() override { Log("delete"); }
+
+    bool Enter() override
+    {
+        Log("enter");
+        if (withExitLayout) {
+            LoadLayout(LayoutSlot_Exit, "no-such-exit-layout.xml");
+        }
+        if (song != 0) {
+            m_musicManager->Load(song);
+        }
+        SetKeepMusic(keepMusic);
+        if (raisesMaxFrameTime) {
+            SleepMilliseconds(loadMilliseconds);
+        }
+        return true;
+    }
+    void Leave() override
+    {
+        Log("leave");
+        GameState::Leave();
+    }
+    void Update() override
+    {
+        frameTimes.push_back(FrameTime());
+        if (raisesMaxFrameTime) {
+            m_manager->SetMaxFrameTime(1.0f);
+        }
+        GameState::Update();
+    }
+
+    // Lets the exit layout report that it has played out.
+    void FinishExit() { GetLayout(LayoutSlot_Exit)->SetVariable("finished", "1"); }
+
+    bool withExitLayout = false;
+    bool keepMusic = false;
+    bool raisesMaxFrameTime = false;
+    unsigned loadMilliseconds = 0;
+    NameHash song = 0;
+    std::vector<float> frameTimes;
+
+private:
+    void Log(const char *what) { g_log.push_back(std::to_string(Id()) + " " + what); }
+};
+
+class GameManagerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        g_log.clear();
+        manager = GameManager::Instance();
+    }
+    void TearDown() override { GameManager::DestroyInstance(); }
+
+    TestState *Add(uint32_t id)
+    {
+        TestState *state = new TestState(id);
+        manager->AddState(state);
+        return state;
+    }
+
+    GameManager *manager = nullptr;
+};
+
+} // namespace
+
+TEST_F(GameManagerTest, FirstTickEntersTheFirstRegisteredScreen)
+{
+    EXPECT_TRUE(manager->IsRunning());
+    EXPECT_FLOAT_EQ(manager->MaxFrameTime(), 1.0f / 60.0f);
+    TestState *splash = Add(StateId_Splash);
+    Add(StateId_MainMenu);
+    EXPECT_EQ(manager->CurrentState(), nullptr);
+
+    manager->Tick();
+    EXPECT_EQ(manager->CurrentState(), splash);
+    EXPECT_EQ(manager->PreviousState(), splash);
+    EXPECT_EQ(splash->frameTimes.size(), 1u);
+    EXPECT_EQ(g_log, (std::vector<std::string>{"0 enter"}));
+
+    manager->Stop();
+    EXPECT_FALSE(manager->IsRunning());
+}
+
+TEST_F(GameManagerTest, FirstRequestWinsAndOwnIdIsIgnored)
+{
+    TestState *a = Add(0);
+    TestState *b = Add(1);
+    Add(2);
+    manager->Tick();
+
+    manager->RequestState(0);
+    EXPECT_EQ(manager->NextState(), nullptr);
+    manager->RequestState(1);
+    manager->RequestState(2);
+    EXPECT_EQ(manager->NextState(), b);
+
+    // Without an exit layout the switch happens on the next tick.
+    manager->Tick();
+    EXPECT_EQ(manager->CurrentState(), b);
+    EXPECT_EQ(manager->PreviousState(), a);
+    EXPECT_EQ(manager->NextState(), nullptr);
+    EXPECT_EQ(g_log, (std::vector<std::string>{"0 enter", "0 leave", "1 enter"}));
+}
+
+TEST_F(GameManagerTest, ExitLayoutHoldsTheSwitchUntilItsFinishedIsSeen)
+{
+    TestState *a = Add(0);
+    a->withExitLayout = true;
+    TestState *b = Add(1);
+    manager->Tick();
+    ASSERT_NE(a->GetLayout(LayoutSlot_Exit), nullptr);
+    EXPECT_TRUE(a->IsFinished(LayoutSlot_Exit)); // loaded, not started
+
+    manager->RequestState(1);
+    EXPECT_FALSE(a->IsFinished(LayoutSlot_Exit));
+    for (int i = 0; i < 3; ++i) {
+        manager->Tick(); // the exit layout plays; the leaving screen keeps updating
+    }
+    EXPECT_EQ(manager->CurrentState(), a);
+    EXPECT_EQ(a->frameTimes.size(), 4u);
+
+    a->FinishExit();
+    manager->Tick(); // this tick sees "finished" but still runs the old screen
+    EXPECT_EQ(manager->CurrentState(), a);
+    EXPECT_EQ(a->frameTimes.size(), 5u);
+
+    manager->Tick();
+    EXPECT_EQ(manager->CurrentState(), b);
+    EXPECT_EQ(b->frameTimes.size(), 1u);
+    EXPECT_EQ(a->GetLayout(LayoutSlot_Exit), nullptr); // left: layouts dropped
+}
+
+TEST_F(GameManagerTest, RequestForAnUnknownIdStartsTheExitButNeverSwitches)
+{
+    TestState *a = Add(0);
+    a->withExitLayout = true;
+    manager->Tick();
+    manager->RequestState(42);
+    EXPECT_EQ(manager->NextState(), nullptr);
+    EXPECT_FALSE(a->IsFinished(LayoutSlot_Exit));
+    a->FinishExit();
+    manager->Tick();
+    manager->Tick();
+    EXPECT_EQ(manager->CurrentState(), a);
+}
+
+TEST_F(GameManagerTest, KeepMusicFlagDecidesWhetherSongsSurviveASwitch)
+{
+    const NameHash theme = HashName("theme");
+    TestState *a = Add(0);
+    a->song = theme;
+    a->keepMusic = true;
+    Add(1);
+    Add(2);
+    manager->Tick();
+    MusicManager *music = manager->GetMusicManager();
+    ASSERT_NE(music->Find(theme), nullptr);
+
+    manager->RequestState(1);
+    manager->Tick();
+    EXPECT_NE(music->Find(theme), nullptr); // kept into screen 1
+
+    manager->RequestState(2);
+    manager->Tick();
+    EXPECT_EQ(music->Find(theme), nullptr); // screen 1 does not keep it
+}
+
+TEST_F(GameManagerTest, SplashRaisesTheMaximumFrameTime)
+{
+    TestState *a = Add(0);
+    TestState *splash = Add(1);
+    splash->raisesMaxFrameTime = true;
+    splash->loadMilliseconds = 200;
+    manager->Tick();
+
+    SleepMilliseconds(40);
+    manager->Tick();
+    EXPECT_FLOAT_EQ(a->frameTimes.back(), 1.0f / 60.0f);
+
+    manager->RequestState(1);
+    manager->Tick(); // enters the splash, which takes 200 ms to load
+    manager->Tick();
+    // The loading time is not handed to the frame after the switch.
+    EXPECT_LT(splash->frameTimes.back(), 0.2f);
+
+    SleepMilliseconds(40);
+    manager->Tick();
+    EXPECT_GE(splash->frameTimes.back(), 0.04f);
+    EXPECT_FLOAT_EQ(manager->MaxFrameTime(), 1.0f);
+}
+
+TEST_F(GameManagerTest, LoadLayoutAboveTheSlotsHandsTheLayoutToTheCaller)
+{
+    TestState *a = Add(0);
+    a->withExitLayout = true;
+    manager->Tick();
+    manager->RequestState(5);
+    Layout *exit = a->GetLayout(LayoutSlot_Exit);
+
+    Layout *backdrop = a->LoadLayout(3, "backdrop.xml");
+    ASSERT_NE(backdrop, nullptr);
+    EXPECT_EQ(a->GetLayout(LayoutSlot_Main), nullptr);
+    EXPECT_EQ(a->GetLayout(LayoutSlot_Exit), exit);
+    EXPECT_FALSE(a->IsFinished(LayoutSlot_Exit)); // its flag was not touched
+    delete backdrop;
+
+    // Loading into a slot replaces the layout there and marks the slot finished.
+    a->LoadLayout(LayoutSlot_Exit, "other.xml");
+    EXPECT_NE(a->GetLayout(LayoutSlot_Exit), nullptr);
+    EXPECT_TRUE(a->IsFinished(LayoutSlot_Exit));
+}
+
+TEST_F(GameManagerTest, DestructionDeletesScreensLastRegisteredFirst)
+{
+    Add(0);
+    Add(1);
+    Add(2);
+    manager->Tick();
+    g_log.clear();
+    GameManager::DestroyInstance();
+    EXPECT_EQ(g_log, (std::vector<std::string>{"2 delete", "1 delete", "0 delete"}));
+    manager = GameManager::Instance();
+    EXPECT_EQ(manager->CurrentState(), nullptr);
+}
