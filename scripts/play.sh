@@ -6,6 +6,6 @@ cd "$root"
 
 bash scripts/setup.sh
 jobs="$(nproc 2>/dev/null || echo 2)"
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSNAPMAW_TESTS=OFF >/dev/null
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSNAPMAW_TESTS=OFF -DSNAPMAW_WERROR=OFF >/dev/null
 cmake --build build -j "$jobs" --target snapmaw
 exec build/bin/snapmaw

@@ -11,13 +11,13 @@ bash scripts/setup.sh
 jobs="$(nproc 2>/dev/null || echo 2)"
 
 echo "== Sanitizer build (AddressSanitizer + UndefinedBehaviorSanitizer)"
-cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DSNAPMAW_SANITIZE=ON >/dev/null
+cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DSNAPMAW_SANITIZE=ON -DSNAPMAW_WERROR=ON >/dev/null
 cmake --build build-sanitize -j "$jobs" --target unit_tests
 ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1" \
 UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
   ctest --test-dir build-sanitize --output-on-failure -L unit -j "$jobs"
 
 echo "== Build and test"
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSNAPMAW_TESTS=ON >/dev/null
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSNAPMAW_TESTS=ON -DSNAPMAW_WERROR=ON >/dev/null
 cmake --build build -j "$jobs"
 ctest --test-dir build --output-on-failure -j "$jobs"

@@ -69,6 +69,14 @@ public:
     void SetFrameTime(float seconds) { m_frameTime = seconds; }
     Layout *GetLayout(unsigned slot) const { return slot < LayoutSlot_Count ? m_layouts[slot] : nullptr; }
 
+    GameManager *Manager() const { return m_manager; }
+    Input *GetInput() const { return m_input; }
+    SoundManager *GetSoundManager() const { return m_soundManager; }
+    MusicManager *GetMusicManager() const { return m_musicManager; }
+    Resources *GetResources() const { return m_resources; }
+    HighScores *GetHighScores() const { return m_highScores; }
+    Settings *GetSettings() const { return m_settings; }
+
 protected:
     static constexpr uint32_t kFlagKeepMusic = 1u;
 
