@@ -20,4 +20,4 @@ UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
 echo "== Build and test"
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSNAPMAW_TESTS=ON -DSNAPMAW_WERROR=ON >/dev/null
 cmake --build build -j "$jobs"
-ctest --test-dir build --output-on-failure -j "$jobs"
+ctest --test-dir build --output-on-failure --no-label-summary -j "$jobs"
