@@ -8,7 +8,7 @@
 namespace Tolva {
 
 namespace {
-const NameHash kFinished = 0x86073000u; // "finished"
+constexpr NameHash kFinished = HashName("finished");
 } // namespace
 
 GameState::GameState(uint32_t id)

@@ -77,6 +77,9 @@ TString<C, Alloc>::~TString()
 template <class C, class Alloc>
 void TString<C, Alloc>::Reserve(unsigned n)
 {
+    if (n >= 0xFFFFFFDFu) {
+        std::abort(); // the capacity could not be expressed
+    }
     const unsigned needed = n + 1;
     if (needed <= this->m_capacity) {
         return;

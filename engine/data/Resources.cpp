@@ -1,6 +1,62 @@
 #include "engine/data/Resources.h"
 
+#include "engine/core/Util.h"
+
 namespace Tolva {
+
+namespace {
+
+struct Section {
+    NameHash name;
+    ResourceKind kind;
+};
+
+constexpr Section kSections[] = {
+    {HashName("textures"), ResourceKind_Texture}, {HashName("music"), ResourceKind_Music},
+    {HashName("sounds"), ResourceKind_Sound},     {HashName("fonts"), ResourceKind_Font},
+    {HashName("models"), ResourceKind_Model},
+};
+
+constexpr NameHash kItem = HashName("item");
+constexpr NameHash kParam = HashName("param");
+
+ResourceKind SectionKind(NameHash name)
+{
+    for (const Section &section : kSections) {
+        if (section.name == name) {
+            return section.kind;
+        }
+    }
+    return ResourceKind_None;
+}
+
+// An entry of a kind whose objects this build cannot make: it never loads.
+class Resource_Unavailable : public Resource {
+public:
+    using Resource::Resource;
+    void Unload() override {}
+    bool Load() override { return false; }
+    void Invalidate() override {}
+    bool Reload() override { return true; }
+};
+
+} // namespace
+
+bool StoreResourceParam(ResourceParam (&params)[kResourceParams], NameHash id, NameHash value)
+{
+    for (ResourceParam &slot : params) {
+        if (slot.id == id || slot.id == 0) {
+            slot.id = id;
+            slot.value = value;
+            return true;
+        }
+    }
+    return false;
+}
+
+Resource::Resource(ResourceKind kind, NameHash id, const char *path) : m_id(id), m_path(path), m_kind(kind)
+{
+}
 
 Resources *Resources::Instance()
 {
@@ -10,12 +66,123 @@ Resources *Resources::Instance()
 
 bool Resources::LoadList()
 {
-    // No entry kinds are known to this build yet, so there is nothing to read.
-    return false;
+    Clear();
+    StringDyn text;
+    if (!text.LoadFromFile(PathBuilder::Instance()->Build("res.xml", PathKind_Resource).CStr())) {
+        return false;
+    }
+    ResourceParser parser(this);
+    return parser.Parse(text.CStr());
+}
+
+Resource *Resources::Find(NameHash id) const
+{
+    for (unsigned i = 0; i < Count(); ++i) {
+        if ((*this)[i]->Id() == id) {
+            return (*this)[i];
+        }
+    }
+    return nullptr;
+}
+
+const StringDyn &Resources::PathOf(NameHash id) const
+{
+    const Resource *entry = Find(id);
+    return entry != nullptr ? entry->Path() : EmptyString;
 }
 
 void Resources::UnloadUnused()
 {
+    for (unsigned i = 0; i < Count(); ++i) {
+        (*this)[i]->Unload();
+    }
+}
+
+Resource *ResourceParser::MakeEntry(ResourceKind kind, NameHash id, const char *path)
+{
+    switch (kind) {
+    case ResourceKind_Texture:
+    case ResourceKind_Music:
+    case ResourceKind_Sound:
+    case ResourceKind_Font:
+    case ResourceKind_Model:
+        return new Resource_Unavailable(kind, id, path);
+    case ResourceKind_None:
+        break;
+    }
+    return nullptr;
+}
+
+bool ResourceParser::OnElementStart(const StringDyn &name, const StringPairs &attributes)
+{
+    const NameHash hash = HashName(name.CStr());
+    const ResourceKind kind = SectionKind(hash);
+    if (kind != ResourceKind_None) {
+        m_kind = kind;
+    } else if (hash == kParam) {
+        // Parameters of an item that was not registered go nowhere.
+        if (m_inItem && m_entry == nullptr) {
+            return true;
+        }
+        const NameHash id = HashName(attributes.Get("id", 2).CStr());
+        const NameHash value = HashName(attributes.Get("value", 5).CStr());
+        StoreResourceParam(m_entry != nullptr ? m_entry->Params() : m_sectionParams, id, value);
+    } else if (hash == kItem) {
+        StartItem(attributes);
+    }
+    return true;
+}
+
+void ResourceParser::StartItem(const StringPairs &attributes)
+{
+    m_inItem = true;
+    m_entry = nullptr;
+    const StringDyn &value = attributes.Get("value", 5);
+    StringDyn idName(attributes.Get("id", 2));
+    if (idName.Length() == 0) {
+        // A file name registers under its name without extension.
+        idName.Assign(value);
+        const char *dot = FindText(idName.CStr(), ".");
+        if (dot != nullptr) {
+            idName.Truncate(static_cast<unsigned>(dot - idName.CStr()));
+        }
+    }
+    if (m_kind == ResourceKind_None) {
+        return;
+    }
+    StringDyn fileName(value);
+    ToLowerInPlace(fileName.Buffer());
+    const StringDyn &path = PathBuilder::Instance()->Build(fileName.CStr(), PathKind_Resource);
+    if (!FileExists(path.CStr())) {
+        return;
+    }
+    Resource *entry = MakeEntry(m_kind, HashName(idName.CStr()), path.CStr());
+    for (const ResourceParam &param : m_sectionParams) {
+        if (param.id == 0) {
+            break;
+        }
+        StoreResourceParam(entry->Params(), param.id, param.value);
+    }
+    if (m_registry->Add(entry) == 0) {
+        delete entry;
+        return;
+    }
+    m_entry = entry;
+}
+
+bool ResourceParser::OnElementEnd(const StringDyn &name)
+{
+    const NameHash hash = HashName(name.CStr());
+    if (SectionKind(hash) != ResourceKind_None) {
+        m_kind = ResourceKind_None;
+        for (ResourceParam &param : m_sectionParams) {
+            param = ResourceParam();
+        }
+    } else if (hash == kItem) {
+        m_entry = nullptr;
+        m_inItem = false;
+    }
+    return true;
 }
 
 } // namespace Tolva

@@ -1,20 +1,191 @@
-// The resource registry: the list of named content files (res.xml) whose objects
-// are loaded on first request and dropped when nobody else holds them.
+// The resource registry: the list of named content files (res.xml) whose
+// objects are loaded on first request and dropped when nobody else holds them.
 #pragma once
+
+#include "engine/core/Array.h"
+#include "engine/core/Hash.h"
+#include "engine/core/String.h"
+#include "engine/data/FileData.h"
+#include "engine/data/PathBuilder.h"
+#include "engine/data/SimpleXML.h"
 
 namespace Tolva {
 
-class Resources {
+enum ResourceKind {
+    ResourceKind_None = 0,
+    ResourceKind_Texture = 1,
+    ResourceKind_Music = 2,
+    ResourceKind_Sound = 3,
+    ResourceKind_Font = 4,
+    ResourceKind_Model = 5,
+};
+
+// One parameter of an entry: the hashes of its name and of its value.
+struct ResourceParam {
+    NameHash id = 0; // 0 marks an empty slot
+    NameHash value = 0;
+};
+
+constexpr unsigned kResourceParams = 8;
+
+// Stores the parameter in the first slot that has its id or is empty;
+// answers false (and drops it) when all slots hold other ids.
+bool StoreResourceParam(ResourceParam (&params)[kResourceParams], NameHash id, NameHash value);
+
+// One registered content file.
+class Resource {
+public:
+    Resource(ResourceKind kind, NameHash id, const char *path);
+    virtual ~Resource() = default;
+    Resource(const Resource &) = delete;
+    Resource &operator=(const Resource &) = delete;
+
+    // Releases the object when only the registry still holds it.
+    virtual void Unload() = 0;
+    // Makes sure the object is loaded; answers whether it is.
+    virtual bool Load() = 0;
+    // Frees the object's device-side data and keeps the object.
+    virtual void Invalidate() = 0;
+    // Reads the file again into the loaded object.
+    virtual bool Reload() = 0;
+
+    NameHash Id() const { return m_id; }
+    ResourceKind Kind() const { return m_kind; }
+    const StringDyn &Path() const { return m_path; }
+    ResourceParam (&Params())[kResourceParams] { return m_params; }
+    const ResourceParam (&Params() const)[kResourceParams] { return m_params; }
+
+private:
+    NameHash m_id;
+    StringDyn m_path;
+    ResourceParam m_params[kResourceParams];
+    ResourceKind m_kind;
+};
+
+// An entry whose object is a T. T is a RefCounting object made with the
+// resource id, and offers SetParams(params), Load(fileData) -> bool and Invalidate().
+// The registry's reference is the object's first one.
+template <class T>
+class TResource : public Resource {
+public:
+    TResource(ResourceKind kind, NameHash id, const char *path) : Resource(kind, id, path) {}
+    ~TResource() override
+    {
+        if (m_object != nullptr) {
+            m_object->Release();
+        }
+    }
+
+    void Unload() override
+    {
+        if (m_object != nullptr && m_object->RefCount() == 1) {
+            m_object->Release();
+            m_object = nullptr;
+        }
+    }
+
+    bool Load() override
+    {
+        if (m_object != nullptr) {
+            return true;
+        }
+        FileData file(Path().CStr(), PathKind_Full);
+        if (file.Size() == 0) {
+            return false;
+        }
+        T *object = new T(Id());
+        object->SetParams(Params());
+        if (!object->Load(file)) {
+            object->Release();
+            return false;
+        }
+        m_object = object;
+        return true;
+    }
+
+    void Invalidate() override
+    {
+        if (m_object != nullptr) {
+            m_object->Invalidate();
+        }
+    }
+
+    bool Reload() override
+    {
+        if (m_object == nullptr) {
+            return true;
+        }
+        FileData file(Path().CStr(), PathKind_Full);
+        return m_object->Load(file);
+    }
+
+    T *Object() const { return m_object; }
+
+private:
+    T *m_object = nullptr;
+};
+
+class Resources : public Array<Resource *, DeletePolicy_Delete> {
 public:
     static Resources *Instance();
 
-    // Reads the resource list res.xml; answers whether it was read.
+    // Empties the registry and reads res.xml from the resource folder;
+    // answers whether the file was read.
     bool LoadList();
-    // Unloads every object that only the registry still holds.
+    // The first entry with this id, or null.
+    Resource *Find(NameHash id) const;
+    // The loaded object of the first entry with this id that holds a T; null
+    // when there is none or it fails to load. The caller takes its own
+    // reference (through a SmartPointer).
+    template <class T>
+    T *Get(NameHash id)
+    {
+        for (unsigned i = 0; i < Count(); ++i) {
+            Resource *entry = (*this)[i];
+            if (entry->Id() != id) {
+                continue;
+            }
+            auto *typed = dynamic_cast<TResource<T> *>(entry);
+            if (typed != nullptr) {
+                return typed->Load() ? typed->Object() : nullptr;
+            }
+        }
+        return nullptr;
+    }
+    template <class T>
+    T *Get(const char *name)
+    {
+        return Get<T>(HashName(name));
+    }
+    // The full path of the entry with this id, or the shared empty string.
+    const StringDyn &PathOf(NameHash id) const;
+    // Unloads, in registration order, every object only the registry holds.
     void UnloadUnused();
 
 private:
     Resources() = default;
+};
+
+// Reads res.xml: sections of items with their parameters.
+class ResourceParser : public SimpleXML {
+public:
+    explicit ResourceParser(Resources *registry) : m_registry(registry) {}
+
+    bool OnElementStart(const StringDyn &name, const StringPairs &attributes) override;
+    bool OnElementEnd(const StringDyn &name) override;
+
+    // Makes the entry for a kind; a kind with no loader yet gives an entry
+    // that never loads.
+    static Resource *MakeEntry(ResourceKind kind, NameHash id, const char *path);
+
+private:
+    void StartItem(const StringPairs &attributes);
+
+    Resources *m_registry;
+    Resource *m_entry = nullptr;
+    bool m_inItem = false;
+    ResourceKind m_kind = ResourceKind_None;
+    ResourceParam m_sectionParams[kResourceParams];
 };
 
 } // namespace Tolva

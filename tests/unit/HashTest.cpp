@@ -45,3 +45,6 @@ TEST(Hash, NoCaseClearsBitFiveOfEveryByte)
     // A space folds to the byte 0, which is hashed, not taken as the end.
     EXPECT_NE(HashNameNoCase("a b"), HashNameNoCase("a"));
 }
+
+// Code names its hash constants by their text; they are computed while compiling.
+static_assert(HashName("finished") == 0x86073000u, "compile-time hash");

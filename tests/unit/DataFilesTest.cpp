@@ -1,0 +1,397 @@
+#include "engine/data/FileData.h"
+#include "engine/data/HighScores.h"
+#include "engine/data/PathBuilder.h"
+#include "engine/data/Resources.h"
+#include "engine/data/Settings.h"
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+using namespace Tolva;
+namespace fs = std::filesystem;
+
+namespace {
+
+// Runs a test inside a fresh folder with res/ and docs/, as the program's own
+// folder would be.
+class DataFolder : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_previous = fs::current_path();
+        char name[] = "/tmp/snapmaw-data-XXXXXX";
+        ASSERT_NE(mkdtemp(name), nullptr);
+        m_root = name;
+        fs::create_directory(m_root / "res");
+        fs::create_directory(m_root / "docs");
+        fs::current_path(m_root);
+    }
+    void TearDown() override
+    {
+        Resources::Instance()->Clear();
+        fs::current_path(m_previous);
+        fs::remove_all(m_root);
+    }
+
+    static void Write(const std::string &path, const std::string &bytes)
+    {
+        std::ofstream(path, std::ios::binary) << bytes;
+    }
+    static std::string Read(const std::string &path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
+    fs::path m_root;
+    fs::path m_previous;
+};
+
+std::string SettingsText(const char *sound, const char *music)
+{
+    return std::string("<settings><sound value=\"") + sound + "\"/><music value=\"" + music +
+           "\"/><online_highscores value=\"1\"/><button_mode value=\"1\"/><setting1 value=\"1\"/>"
+           "<setting2 value=\"1\"/><setting3 value=\"1\"/><setting4 value=\"1\"/><setting5 value=\"1\"/>"
+           "</settings>";
+}
+
+} // namespace
+
+TEST(Paths, BuildPutsTheKindsFolderInFront)
+{
+    PathBuilder *paths = PathBuilder::Instance();
+    EXPECT_STREQ(paths->Build("res.xml", PathKind_Resource).CStr(), "./res/res.xml");
+    EXPECT_STREQ(paths->Build("settings.xml", PathKind_Document).CStr(), "./docs/settings.xml");
+    EXPECT_STREQ(paths->Build("/abs/file.png", PathKind_Full).CStr(), "/abs/file.png");
+    const StringDyn &first = paths->Build("a", PathKind_Resource);
+    paths->Build("b", PathKind_Document);
+    EXPECT_STREQ(first.CStr(), "./docs/b"); // every build overwrites the one result
+    EXPECT_STREQ(paths->Build("x", 99).CStr(), "x");
+}
+
+TEST(Paths, FileTypesAndFolders)
+{
+    const std::pair<const char *, FileType> types[] = {
+        {"a.png", FileType_Png},   {"A.PNG", FileType_Png},    {"photo.JPEG", FileType_Jpeg},
+        {"photo.jpg", FileType_Jpeg}, {"song.ogg", FileType_Ogg}, {"x.mp3", FileType_Mp3},
+        {"clip.m4v", FileType_Mp4}, {"a.png.wav", FileType_Wav}, {"noext", FileType_Other},
+        {"a.txt", FileType_Other}, {"doc.pdf", FileType_Pdf},   {"a.", FileType_Other},
+    };
+    for (const auto &t : types) {
+        EXPECT_EQ(FileTypeOf(t.first), t.second) << t.first;
+    }
+
+    const std::pair<const char *, const char *> strips[] = {
+        {"models\\croc\\snapmaw.obj", "models\\croc\\"},
+        {"./res/snapmaw.obj", "./res/"},
+        {"a/b\\c", "a/b\\"},
+        {"snapmaw.obj", ""},
+    };
+    for (const auto &s : strips) {
+        StringDyn path(s.first);
+        StripFileName(path);
+        EXPECT_STREQ(path.CStr(), s.second) << s.first;
+    }
+}
+
+TEST_F(DataFolder, FileDataReadsWholeFilesOrNothing)
+{
+    Write("res/data.bin", std::string("ab\0c", 4));
+    Write("res/empty.png", "");
+    FileData data("data.bin", PathKind_Resource);
+    EXPECT_EQ(data.Size(), 4u);
+    EXPECT_EQ(data.Data()[2], 0);
+    EXPECT_EQ(data.Data()[4], 0); // the terminating zero after the contents
+    EXPECT_STREQ(data.Path().CStr(), "./res/data.bin");
+    EXPECT_EQ(data.RefCount(), 1);
+
+    FileData empty("empty.png", PathKind_Resource);
+    EXPECT_EQ(empty.Size(), 0u);
+    EXPECT_EQ(empty.Type(), FileType_Png);
+    FileData missing("missing.wav", PathKind_Resource);
+    EXPECT_EQ(missing.Size(), 0u);
+    EXPECT_STREQ(missing.Text(), "");
+    FileData folder("res", PathKind_Full);
+    EXPECT_EQ(folder.Size(), 0u);
+
+    EXPECT_TRUE(FileExists("./res/data.bin"));
+    EXPECT_FALSE(FileExists("./res/missing.wav"));
+    EXPECT_TRUE(MakeFolder("./docs/"));
+    EXPECT_TRUE(MakeFolder("./new"));
+    EXPECT_TRUE(fs::is_directory("new"));
+    EXPECT_FALSE(MakeFolder("./res/data.bin"));
+}
+
+TEST_F(DataFolder, ResourceListSectionsItemsAndParameters)
+{
+    for (const char *file : {"crocodile.png", "a.png", "b.png", "c.png", "chomp.wav", "theme.ogg"}) {
+        Write(std::string("res/") + file, "x");
+    }
+    Write("res/res.xml",
+          "<resources>\n"
+          "  <item value=\"outside.png\"/>\n"
+          "  <textures>\n"
+          "    <param id=\"filter\" value=\"nearest\"/>\n"
+          "    <item value=\"Crocodile.PNG\"/>\n"
+          "    <item value=\"a.png\"><param id=\"filter\" value=\"trilinear_mipmap\"/></item>\n"
+          "    <item value=\"b.png\" id=\"second\"><param id=\"repeat\" value=\"clamp\"/></item>\n"
+          "    <item value=\"missing.png\"><param id=\"filter\" value=\"bilinear\"/></item>\n"
+          "    <item value=\"c.png\" id=\"second\"/>\n"
+          "  </textures>\n"
+          "  <item value=\"a.png\" id=\"after\"/>\n"
+          "  <sounds><item value=\"chomp.wav\"/></sounds>\n"
+          "  <music><item value=\"theme.ogg\"/></music>\n"
+          "</resources>\n");
+    Resources *registry = Resources::Instance();
+    ASSERT_TRUE(registry->LoadList());
+    ASSERT_EQ(registry->Count(), 6u);
+
+    const NameHash filter = HashName("filter");
+    Resource *croc = registry->Find(HashName("Crocodile"));
+    ASSERT_NE(croc, nullptr);
+    EXPECT_EQ(croc->Kind(), ResourceKind_Texture);
+    EXPECT_STREQ(croc->Path().CStr(), "./res/crocodile.png");
+    EXPECT_EQ(croc->Params()[0].id, filter);
+    EXPECT_EQ(croc->Params()[0].value, HashName("nearest"));
+    EXPECT_EQ(croc->Params()[1].id, 0u);
+
+    Resource *a = registry->Find(HashName("a"));
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->Params()[0].value, HashName("trilinear_mipmap")); // replaces the default here only
+    EXPECT_EQ(a->Params()[1].id, 0u);
+
+    Resource *second = registry->Find(HashName("second"));
+    EXPECT_STREQ(second->Path().CStr(), "./res/b.png"); // the first of two with one id
+    EXPECT_EQ(second->Params()[0].id, filter);
+    EXPECT_EQ(second->Params()[1].id, HashName("repeat"));
+    EXPECT_EQ(registry->Find(HashName("missing")), nullptr);
+    EXPECT_EQ(registry->Find(HashName("outside")), nullptr);
+    EXPECT_EQ(registry->Find(HashName("after")), nullptr);
+    EXPECT_EQ(registry->Find(HashName("chomp"))->Kind(), ResourceKind_Sound);
+    EXPECT_STREQ(registry->PathOf(HashName("theme")).CStr(), "./res/theme.ogg");
+    EXPECT_EQ(&registry->PathOf(HashName("nothing")), &EmptyString);
+    // A kind with no loader in this build never loads.
+    EXPECT_FALSE(croc->Load());
+
+    // A missing list empties the registry.
+    fs::remove("res/res.xml");
+    EXPECT_FALSE(registry->LoadList());
+    EXPECT_EQ(registry->Count(), 0u);
+}
+
+TEST(ResourceParams, NinthParameterIsDroppedAndRepeatsReplace)
+{
+    ResourceParam params[kResourceParams];
+    for (NameHash id = 1; id <= 8; ++id) {
+        EXPECT_TRUE(StoreResourceParam(params, id, id * 10));
+    }
+    EXPECT_FALSE(StoreResourceParam(params, 9, 90));
+    EXPECT_TRUE(StoreResourceParam(params, 3, 33));
+    EXPECT_EQ(params[2].value, 33u);
+    EXPECT_EQ(params[7].id, 8u);
+}
+
+namespace {
+
+// A loadable object for the registry: a file starting with '!' fails to decode.
+struct Thing : RefCounting {
+    explicit Thing(NameHash id_) : id(id_) { ++made; }
+    void SetParams(const ResourceParam (&params)[kResourceParams]) { firstParam = params[0].value; }
+    bool Load(const FileData &file) { return file.Size() > 0 && file.Text()[0] != '!'; }
+    void Invalidate() { ++invalidated; }
+    NameHash id;
+    NameHash firstParam = 0;
+    static int made;
+    static int invalidated;
+};
+int Thing::made = 0;
+int Thing::invalidated = 0;
+
+} // namespace
+
+TEST_F(DataFolder, EntriesLoadOnDemandAndUnloadWhenUnused)
+{
+    Write("res/good.thing", "ok");
+    Write("res/bad.thing", "!broken");
+    Resources *registry = Resources::Instance();
+    auto *good = new TResource<Thing>(ResourceKind_Model, HashName("good"), "./res/good.thing");
+    StoreResourceParam(good->Params(), HashName("filter"), HashName("nearest"));
+    registry->Add(good);
+    registry->Add(new TResource<Thing>(ResourceKind_Model, HashName("bad"), "./res/bad.thing"));
+    registry->Add(ResourceParser::MakeEntry(ResourceKind_Texture, HashName("tex"), "./res/good.thing"));
+
+    Thing::made = 0;
+    {
+        SmartPointer<Thing> first;
+        first = registry->Get<Thing>("good");
+        ASSERT_TRUE(first.IsSet());
+        EXPECT_EQ(first->id, HashName("good"));
+        EXPECT_EQ(first->firstParam, HashName("nearest"));
+        EXPECT_EQ(registry->Get<Thing>("good"), first.Get()); // loaded once
+        EXPECT_EQ(Thing::made, 1);
+        registry->UnloadUnused(); // still held by the caller
+        EXPECT_EQ(good->Object(), first.Get());
+        good->Invalidate();
+        EXPECT_EQ(Thing::invalidated, 1);
+    }
+    registry->UnloadUnused();
+    EXPECT_EQ(good->Object(), nullptr);
+    EXPECT_NE(registry->Get<Thing>("good"), nullptr);
+    EXPECT_EQ(Thing::made, 2); // read again after being dropped
+
+    EXPECT_EQ(registry->Get<Thing>("bad"), nullptr);
+    EXPECT_EQ(registry->Get<Thing>("bad"), nullptr); // tried again, fails again
+    EXPECT_EQ(registry->Get<Thing>("nothing"), nullptr);
+    // An entry of another object type is never handed out as this one.
+    EXPECT_EQ(registry->Get<Thing>("tex"), nullptr);
+}
+
+TEST_F(DataFolder, SettingsDefaultsReadingAndWriting)
+{
+    {
+        Settings settings("docs/settings.xml");
+        for (unsigned bit = 0; bit < Settings::kSwitches; ++bit) {
+            EXPECT_TRUE(settings.IsOn(bit)) << Settings::Key(bit);
+        }
+    }
+    EXPECT_EQ(Read("docs/settings.xml"), SettingsText("1", "1"));
+
+    Write("docs/settings.xml", "<settings><music value=\"0\"/><volume value=\"0\"/></settings>");
+    {
+        Settings settings("docs/settings.xml");
+        EXPECT_TRUE(settings.IsOn(Setting_Sound));
+        EXPECT_FALSE(settings.IsOn(Setting_Music));
+        EXPECT_EQ(settings.MusicFactor(), 0.0f);
+        EXPECT_EQ(settings.SoundFactor(), 1.0f);
+        EXPECT_FALSE(settings.Set(Setting_Music, true));
+        EXPECT_TRUE(settings.Set(Setting_Music, false));
+        EXPECT_TRUE(settings.Set(Setting_Sound, false));
+    }
+    EXPECT_EQ(Read("docs/settings.xml"), SettingsText("0", "0"));
+
+    const std::pair<const char *, bool> values[] = {
+        {"yes", true}, {"1", true}, {"on", false}, {"2", false}, {"", false},
+    };
+    for (const auto &v : values) {
+        Write("docs/settings.xml", std::string("<settings><setting1 value=\"") + v.first + "\"/></settings>");
+        Settings settings("docs/settings.xml");
+        EXPECT_EQ(settings.IsOn(Setting_MultiPlayer), v.second) << v.first;
+    }
+    EXPECT_STREQ(Settings::Key(Setting_MultiPlayer), "setting1");
+}
+
+TEST_F(DataFolder, FailedSettingsSaveKeepsTheOldFile)
+{
+    const std::string old = SettingsText("1", "0");
+    Write("docs/settings.xml", old);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // A file size limit smaller than the text: every write of the new file fails.
+        signal(SIGXFSZ, SIG_IGN);
+        struct rlimit limit = {16, 16};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        Settings *settings = new Settings("docs/settings.xml");
+        settings->Set(Setting_Sound, false);
+        _exit(settings->Save() ? 1 : 0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the save should have reported failure";
+    EXPECT_EQ(Read("docs/settings.xml"), old);
+    EXPECT_EQ(std::distance(fs::directory_iterator("docs"), fs::directory_iterator()), 1)
+        << "no temporary file is left behind";
+}
+
+TEST_F(DataFolder, SettingsSurviveBeingKilledDuringSaves)
+{
+    const std::string a = SettingsText("1", "0");
+    const std::string b = SettingsText("0", "1");
+    Write("docs/settings.xml", a);
+    for (int round = 0; round < 12; ++round) {
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            Settings *settings = new Settings("docs/settings.xml");
+            for (;;) {
+                settings->Set(Setting_Sound, !settings->IsOn(Setting_Sound));
+                settings->Set(Setting_Music, !settings->IsOn(Setting_Music));
+                settings->Save();
+            }
+        }
+        usleep(2000 + round * 1500);
+        kill(child, SIGKILL);
+        waitpid(child, nullptr, 0);
+        const std::string now = Read("docs/settings.xml");
+        EXPECT_TRUE(now == a || now == b) << "round " << round << ": " << now;
+    }
+}
+
+TEST_F(DataFolder, HighScoresAreRankedWhenRead)
+{
+    Write("docs/highscores.dat",
+          "<highscores>"
+          "<table value=\"0\">"
+          "<entry><score value=\"50\"/><date value=\"100\"/><name value=\"Ann\"/></entry>"
+          "<entry><score value=\"70\"/><date value=\"100\"/><name value=\"Bob\"/></entry>"
+          "<entry><score value=\"60\"/><date value=\"300\"/><name value=\"Cy &quot;the&quot; Great and more\"/></entry>"
+          "<entry><score value=\"60\"/><date value=\"200\"/><name value=\"Dee\"/></entry>"
+          "</table>"
+          "<table value=\"3\"><entry><score value=\"999\"/></entry></table>"
+          "</highscores>");
+    HighScores scores("docs/highscores.dat");
+    scores.Setup(3, 10, 16);
+    ASSERT_EQ(scores.TableCount(), 3u);
+    const HighScoreTable &table = scores.Table(0);
+    ASSERT_EQ(table.Count(), 10u);
+    EXPECT_EQ(table.Entry(0).Score(), 70u);
+    EXPECT_STREQ(table.Entry(1).Name(), "Dee"); // same score, older first
+    EXPECT_STREQ(table.Entry(2).Name(), "Cy 'the' Great a"); // cut to 16, quotes replaced
+    EXPECT_EQ(table.Entry(3).Score(), 50u);
+    for (unsigned i = 4; i < 10; ++i) {
+        EXPECT_EQ(table.Entry(i).Score(), 0u);
+        EXPECT_STREQ(table.Entry(i).Name(), "No entry");
+    }
+    EXPECT_STREQ(scores.Table(1).Entry(0).Name(), "No entry");
+
+    // A second Setup neither rebuilds nor reloads.
+    fs::remove("docs/highscores.dat");
+    scores.Setup(1, 2, 4);
+    EXPECT_EQ(scores.TableCount(), 3u);
+    EXPECT_EQ(scores.Table(0).Entry(0).Score(), 70u);
+}
+
+TEST(HighScoreTable, RankedAndDirectInsertions)
+{
+    HighScoreTable table;
+    table.Setup(0, 3, 8);
+    EXPECT_EQ(table.Add(10, 5, "a", -1), 1u);
+    EXPECT_EQ(table.Add(30, 5, "b", -1), 1u);
+    EXPECT_EQ(table.Add(20, 5, "c", -1), 2u);
+    EXPECT_EQ(table.Add(20, 9, "newer", -1), 3u); // ties on score, newer: below
+    EXPECT_EQ(table.Add(1, 5, "low", -1), 0u);    // below every kept entry
+    EXPECT_STREQ(table.Entry(0).Name(), "b");
+    EXPECT_STREQ(table.Entry(1).Name(), "c");
+    EXPECT_STREQ(table.Entry(2).Name(), "newer");
+
+    EXPECT_EQ(table.Add(5, 1, nullptr, 2), 3u); // direct placement, no re-ranking
+    EXPECT_STREQ(table.Entry(2).Name(), "You");
+    EXPECT_EQ(table.Add(5, 1, "x", 3), 0u);
+    EXPECT_EQ(table.Add(7, 0, "now", 0), 1u);
+    EXPECT_GT(table.Entry(0).Date(), 1000000000u); // date 0 means now
+
+    HighScores scores("/nonexistent/highscores.dat");
+    EXPECT_EQ(scores.Add(0, 1, 1, "x", -1), 0u); // no tables yet
+}

@@ -1,0 +1,186 @@
+#include "engine/data/SimpleXML.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace Tolva;
+
+namespace {
+
+// Writes every callback as one line: "<name a=v ...", ">name", "text:...", "end".
+class Recorder : public SimpleXML {
+public:
+    bool OnElementStart(const StringDyn &name, const StringPairs &attributes) override
+    {
+        std::string line = "<" + std::string(name.CStr(), name.Length());
+        for (unsigned i = 0; i < attributes.Count(); ++i) {
+            line += " " + std::string(attributes[i]->name.CStr()) + "=" +
+                    std::string(attributes[i]->value.CStr(), attributes[i]->value.Length());
+        }
+        log.push_back(line);
+        lastAttributes.Clear();
+        for (unsigned i = 0; i < attributes.Count(); ++i) {
+            lastAttributes.Add(attributes[i]->name, attributes[i]->value);
+        }
+        return true;
+    }
+    bool OnElementEnd(const StringDyn &name) override
+    {
+        log.push_back(">" + std::string(name.CStr()));
+        return true;
+    }
+    bool OnText(const StringDyn &text) override
+    {
+        log.push_back("text:" + std::string(text.CStr(), text.Length()));
+        return true;
+    }
+    bool OnDocumentEnd() override
+    {
+        log.push_back("end");
+        return true;
+    }
+
+    std::vector<std::string> Run(const char *text)
+    {
+        log.clear();
+        Parse(text);
+        return log;
+    }
+
+    std::vector<std::string> log;
+    StringPairs lastAttributes;
+};
+
+using Lines = std::vector<std::string>;
+
+} // namespace
+
+TEST(SimpleXML, NullAndEmptyTexts)
+{
+    Recorder r;
+    EXPECT_FALSE(r.Parse(nullptr));
+    EXPECT_TRUE(r.log.empty());
+    EXPECT_TRUE(r.Parse(""));
+    EXPECT_TRUE(r.log.empty());
+}
+
+TEST(SimpleXML, DocumentsAndTheirCallbacks)
+{
+    struct Case {
+        const char *name;
+        const char *text;
+        Lines expected;
+    };
+    const Case cases[] = {
+        {"empty-element root stops the parse", "<root a='1'/><more/>",
+         {"<root a=1", ">root", "end"}},
+        {"declarations before the root give nothing",
+         "<?xml version=\"1.0\"?>\n<!DOCTYPE root>\n<root><b/></root>",
+         {"<root", "<b", ">b", ">root", "end"}},
+        {"text is delivered undecoded, before the next tag", "<r>a &amp; b<x/>tail</r>",
+         {"<r", "text:a &amp; b", "<x", ">x", "text:tail", ">r", "end"}},
+        {"CDATA keeps angle brackets", "<r><![CDATA[<a>b</a>]]></r>",
+         {"<r", "text:<a>b</a>", ">r", "end"}},
+        {"a comment hides an element", "<r><!-- <x/> --><y/></r>",
+         {"<r", "<y", ">y", ">r", "end"}},
+        {"an end tag with another name closes all the same; a second root is never read",
+         "<a><b></c></a><second/>", {"<a", "<b", ">c", ">a", "end"}},
+        {"a tag over several lines", "<r\r\n  a=\"1\"\r\n\tb='2'\r\n/>", {"<r a=1 b=2", ">r", "end"}},
+        {"line ends fold to one LF", "<r>x\r\ny\rz\n\nw</r>", {"<r", "text:x\ny\nz\n\nw", ">r", "end"}},
+        {"text before the root is dropped", "junk<r>t</r>", {"<r", "text:t", ">r", "end"}},
+        {"truncated document: no end", "<r><b x=\"1", {"<r"}},
+    };
+    for (const Case &c : cases) {
+        Recorder r;
+        EXPECT_EQ(r.Run(c.text), c.expected) << c.name;
+    }
+}
+
+TEST(SimpleXML, AttributeValues)
+{
+    struct Case {
+        const char *text;
+        const char *value;
+    };
+    const Case cases[] = {
+        {"<r v=\"&lt;&gt;&amp;&quot;&apos;&#65;&nope;\"/>", "<>&\"'A"},
+        {"<r v=\"two\nlines\tand tab\"/>", "two lines and tab"},
+        {"<r v=\"two\r\nlines\"/>", "two lines"},
+        {"<r v='say \"hi\"'/>", "say \"hi\""},
+        {"<r v=\"&#x41;\"/>", ""},   // a hexadecimal reference gives code 0
+        {"<r v=\"&#321;\"/>", "A"},                          // the low eight bits of 321
+    };
+    for (const Case &c : cases) {
+        Recorder r;
+        r.Parse(c.text);
+        ASSERT_EQ(r.lastAttributes.Count(), 1u) << c.text;
+        const StringDyn &value = r.lastAttributes.Get("v");
+        if (c.value[0] == 0) {
+            EXPECT_EQ(value.Length(), 1u);
+            EXPECT_EQ(value[0], 0);
+        } else {
+            EXPECT_STREQ(value.CStr(), c.value) << c.text;
+        }
+    }
+}
+
+TEST(SimpleXML, AttributeLookup)
+{
+    Recorder r;
+    r.Parse("<r Value=\"first\" value=\"second\" id=\"x\"/>");
+    ASSERT_EQ(r.lastAttributes.Count(), 3u);
+    EXPECT_STREQ(r.lastAttributes.Get("value").CStr(), "first");
+    EXPECT_STREQ(r.lastAttributes.Get("VALUE", 5).CStr(), "first");
+    EXPECT_STREQ(r.lastAttributes.Get("id", 2).CStr(), "x");
+    EXPECT_EQ(&r.lastAttributes.Get("missing"), &EmptyString);
+    EXPECT_EQ(&r.lastAttributes.Get("i", 1), &EmptyString); // lengths must match
+
+    // An attribute without "=" swallows what follows into its name.
+    Recorder bare;
+    bare.Parse("<r flag other=\"1\"/>");
+    ASSERT_EQ(bare.lastAttributes.Count(), 1u);
+    EXPECT_STREQ(bare.lastAttributes[0]->name.CStr(), "flag");
+    EXPECT_STREQ(bare.lastAttributes[0]->value.CStr(), "1");
+}
+
+TEST(SimpleXML, ReaderIsReusableAndReleasable)
+{
+    Recorder r;
+    r.Run("<a><b x='1'");
+    EXPECT_EQ(r.Run("<c/>"), (Lines{"<c", ">c", "end"}));
+    r.Release();
+    EXPECT_EQ(r.Run("<d></d>"), (Lines{"<d", ">d", "end"}));
+}
+
+TEST(SimpleXML, HostileInputStaysBounded)
+{
+    // Endless nesting, an entity that runs to the end, a huge attribute value,
+    // a tag with more attributes than any reader keeps.
+    std::string nested;
+    for (int i = 0; i < 200000; ++i) {
+        nested += "<a>";
+    }
+    Recorder r;
+    r.Run(nested.c_str());
+    EXPECT_EQ(r.log.size(), 200000u);
+
+    EXPECT_EQ(r.Run("<r v=\"&amp"), Lines{});
+    EXPECT_EQ(r.Run("<r v=\"x&"), Lines{});
+    EXPECT_EQ(r.Run("<r><![CDATA[ never closed"), Lines{"<r"});
+    EXPECT_EQ(r.Run("<!-- never closed"), Lines{});
+
+    const std::string big = "<r v=\"" + std::string(8 << 20, 'x') + "\"/>";
+    r.Parse(big.c_str());
+    ASSERT_EQ(r.lastAttributes.Count(), 1u);
+    EXPECT_EQ(r.lastAttributes[0]->value.Length(), 8u << 20);
+
+    std::string many = "<r";
+    for (unsigned i = 0; i < SimpleXML::kMaxAttributes + 100; ++i) {
+        many += " a" + std::to_string(i) + "='v'";
+    }
+    many += "/>";
+    r.Parse(many.c_str());
+    EXPECT_EQ(r.lastAttributes.Count(), SimpleXML::kMaxAttributes);
+}
