@@ -2,7 +2,9 @@
 # Sets up a fresh machine, builds Snapmaw and runs every test:
 #   1. the unit tests built with AddressSanitizer and UndefinedBehaviorSanitizer
 #      (their own build folder); any finding fails the run;
-#   2. the whole suite on the normal build, ending with CTest's summary.
+#   2. the fuzz targets (clang, libFuzzer) for a short, fixed number of runs
+#      on their seed corpus; any finding fails the run;
+#   3. the whole suite on the normal build, ending with CTest's summary.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$root"
@@ -16,6 +18,24 @@ cmake --build build-sanitize -j "$jobs" --target unit_tests
 ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1" \
 UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
   ctest --test-dir build-sanitize --output-on-failure -L unit -j "$jobs"
+
+echo "== Fuzz targets"
+CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSNAPMAW_FUZZ=ON \
+  -DSNAPMAW_TESTS=OFF -DSNAPMAW_WERROR=ON >/dev/null
+cmake --build build-fuzz -j "$jobs" --target fuzz_data_readers
+for target in data_readers; do
+  scratch="$(mktemp -d)"
+  # New inputs go to the scratch folder; the seed corpus in the tree stays as it is.
+  # A finding is kept under build-fuzz/ and fails the run.
+  if ! build-fuzz/tests/fuzz/fuzz_$target -runs=20000 -max_len=8192 -seed=1 \
+      -artifact_prefix=build-fuzz/ "$scratch" "tests/fuzz/corpus/$target" >"$scratch.log" 2>&1; then
+    cat "$scratch.log"
+    echo "fuzz_$target found a fault"
+    exit 1
+  fi
+  echo "fuzz_$target: $(tail -n 1 "$scratch.log")"
+  rm -rf "$scratch" "$scratch.log"
+done
 
 echo "== Build and test"
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSNAPMAW_TESTS=ON -DSNAPMAW_WERROR=ON >/dev/null

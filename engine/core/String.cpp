@@ -11,9 +11,6 @@
 
 namespace Tolva {
 
-template <class C, class Alloc>
-C TString<C, Alloc>::s_zero = 0;
-
 const StringDyn EmptyString;
 
 template <class C, class Alloc>

@@ -52,8 +52,8 @@ public:
 
     void Format(const char *fmt, ...) __attribute__((format(printf, 2, 3)));
     void AppendFormat(const char *fmt, ...) __attribute__((format(printf, 2, 3)));
-    void FormatV(const char *fmt, va_list args);
-    void AppendFormatV(const char *fmt, va_list args);
+    void FormatV(const char *fmt, va_list args) __attribute__((format(printf, 2, 0)));
+    void AppendFormatV(const char *fmt, va_list args) __attribute__((format(printf, 2, 0)));
 
     bool Equals(const TString &other) const;
     bool EqualsNoCase(const C *text, unsigned n) const;
@@ -69,14 +69,14 @@ public:
 private:
     // Grows the buffer so that it holds n characters and the terminating zero.
     void Reserve(unsigned n);
-    void FormatAt(unsigned start, const char *fmt, va_list args);
+    void FormatAt(unsigned start, const char *fmt, va_list args) __attribute__((format(printf, 3, 0)));
     // Where `text` points into our own buffer, its offset; otherwise -1.
     long OffsetOf(const C *text) const;
 
     unsigned m_length = 0;
 
     // The zero byte that every string without a buffer points at; never written.
-    static C s_zero;
+    inline static C s_zero = 0;
 };
 
 using StringDyn = TString<char, AllocPolicy_Malloc<char, 32> >;
