@@ -1,13 +1,14 @@
-// The snapmaw program. The desktop window that shows the game is not part of
-// this build yet; the program prepares its folders, says so and ends.
-#include "engine/core/GameManager.h"
+// The snapmaw program: one desktop window that imitates a phone screen.
+#include "engine/core/Util.h"
 #include "engine/data/FileData.h"
 #include "engine/data/PathBuilder.h"
-#include "game/Screens.h"
+#include "host/MainWindow.h"
 
+#include <FL/Fl.H>
 #include <unistd.h>
 
 #include <climits>
+#include <cstdlib>
 #include <cstdio>
 
 namespace {
@@ -28,6 +29,14 @@ void EnterProgramFolder()
     }
 }
 
+// The game loop: one frame whenever the window system has nothing else to do,
+// then a short sleep.
+void Idle(void *window)
+{
+    static_cast<SnapmawHost::MainWindow *>(window)->Frame();
+    Tolva::SleepMilliseconds(4);
+}
+
 } // namespace
 
 int main()
@@ -35,10 +44,16 @@ int main()
     EnterProgramFolder();
     Tolva::MakeFolder(Tolva::PathBuilder::Instance()->Prefix(Tolva::PathKind_Document).CStr());
 
-    Tolva::GameManager *manager = Tolva::GameManager::Instance();
-    const unsigned screens = Snapmaw::RegisterScreens(manager);
-    std::printf("Snapmaw: engine core ready (%u screens registered).\n"
-                "The game window is not part of this build yet; nothing to play.\n",
-                screens);
-    return 0;
+    const char *display = std::getenv("DISPLAY");
+    if (display == nullptr || display[0] == 0) {
+        std::fprintf(stderr, "snapmaw: there is no display to open the game window on\n");
+        return 1;
+    }
+    SnapmawHost::MainWindow *window = new SnapmawHost::MainWindow();
+    window->ShowAndPrepare();
+    Fl::add_idle(Idle, window);
+    const int result = Fl::run();
+    Fl::remove_idle(Idle, window);
+    delete window;
+    return result;
 }

@@ -22,12 +22,18 @@ UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
 echo "== Fuzz targets"
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSNAPMAW_FUZZ=ON \
   -DSNAPMAW_TESTS=OFF -DSNAPMAW_WERROR=ON >/dev/null
-cmake --build build-fuzz -j "$jobs" --target fuzz_data_readers
-for target in data_readers; do
+# Each target with its run count: the GL-backed ones are slower per run.
+fuzz_runs=(data_readers:20000 sound_load:20000 texture_load:4000 font_load:400)
+targets=()
+for entry in "${fuzz_runs[@]}"; do targets+=("fuzz_${entry%%:*}"); done
+cmake --build build-fuzz -j "$jobs" --target "${targets[@]}"
+for entry in "${fuzz_runs[@]}"; do
+  target="${entry%%:*}"
+  runs="${entry##*:}"
   scratch="$(mktemp -d)"
   # New inputs go to the scratch folder; the seed corpus in the tree stays as it is.
   # A finding is kept under build-fuzz/ and fails the run.
-  if ! build-fuzz/tests/fuzz/fuzz_$target -runs=20000 -max_len=8192 -seed=1 \
+  if ! build-fuzz/tests/fuzz/fuzz_$target -runs="$runs" -max_len=8192 -seed=1 \
       -artifact_prefix=build-fuzz/ "$scratch" "tests/fuzz/corpus/$target" >"$scratch.log" 2>&1; then
     cat "$scratch.log"
     echo "fuzz_$target found a fault"

@@ -2,20 +2,6 @@
 
 namespace Tolva {
 
-bool Song::Open()
-{
-    // Songs have no player in this build; an opened song is silent.
-    return true;
-}
-
-void Song::Close()
-{
-}
-
-void Song::ProcessEvents()
-{
-}
-
 NameHash MusicManager::Load(NameHash id)
 {
     if (Find(id) != nullptr) {
@@ -36,6 +22,24 @@ Song *MusicManager::Find(NameHash id) const
         }
     }
     return nullptr;
+}
+
+void MusicManager::Play(NameHash id)
+{
+    Song *song = Find(id);
+    if (song == nullptr) {
+        return;
+    }
+    song->SetVolume(song->Volume() * m_musicVolume);
+    song->Run();
+}
+
+void MusicManager::SetMusicVolume(float v)
+{
+    m_musicVolume = v;
+    for (unsigned i = 0; i < m_songs.Count(); ++i) {
+        m_songs[i]->SetVolume(m_songs[i]->Volume() * v);
+    }
 }
 
 void MusicManager::Update()

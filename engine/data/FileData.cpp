@@ -53,6 +53,25 @@ FileData::FileData(const char *name, int kind) : m_bytes(g_noBytes), m_name(name
     Read();
 }
 
+FileData::FileData(const char *name, const void *bytes, size_t size)
+    : m_bytes(g_noBytes), m_name(name), m_path(name), m_type(FileTypeOf(name))
+{
+    if (bytes != nullptr && size > 0) {
+        Take(bytes, size);
+    }
+}
+
+void FileData::Take(const void *bytes, size_t size)
+{
+    unsigned char *copy = static_cast<unsigned char *>(std::malloc(size + 1));
+    if (copy != nullptr) {
+        std::memcpy(copy, bytes, size);
+        copy[size] = 0;
+        m_bytes = copy;
+        m_size = size;
+    }
+}
+
 FileData::~FileData()
 {
     if (m_bytes != g_noBytes) {

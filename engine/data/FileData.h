@@ -29,6 +29,8 @@ class FileData : public RefCounting {
 public:
     // Reads the file `name` from the folder of path kind `kind`.
     FileData(const char *name, int kind);
+    // Bytes already in memory (copied), typed by `name`'s extension.
+    FileData(const char *name, const void *bytes, size_t size);
     ~FileData() override;
 
     size_t Size() const { return m_size; }
@@ -40,6 +42,7 @@ public:
 
 private:
     void Read();
+    void Take(const void *bytes, size_t size);
 
     unsigned char *m_bytes;
     size_t m_size = 0;

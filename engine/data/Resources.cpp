@@ -1,6 +1,10 @@
 #include "engine/data/Resources.h"
 
+#include "engine/audio/Song.h"
+#include "engine/audio/Sound.h"
 #include "engine/core/Util.h"
+#include "engine/graphics/Font.h"
+#include "engine/graphics/Texture.h"
 
 namespace Tolva {
 
@@ -102,9 +106,13 @@ Resource *ResourceParser::MakeEntry(ResourceKind kind, NameHash id, const char *
 {
     switch (kind) {
     case ResourceKind_Texture:
+        return new TResource<Texture2D>(kind, id, path);
     case ResourceKind_Music:
+        return new TResource<Song>(kind, id, path);
     case ResourceKind_Sound:
+        return new TResource<Sound>(kind, id, path);
     case ResourceKind_Font:
+        return new TResource<Font>(kind, id, path);
     case ResourceKind_Model:
         return new Resource_Unavailable(kind, id, path);
     case ResourceKind_None:

@@ -2,19 +2,73 @@
 
 #include "engine/core/Input.h"
 
-#include <GL/gl.h>
+#include <GL/glew.h>
+
+#include <cstring>
 
 namespace Tolva {
 
 namespace {
+
 SwapBuffersFunction g_swap = nullptr;
 void *g_swapUser = nullptr;
+// -1 not tested yet, 0 not supported, 1 supported.
+int g_nonPowerOfTwo = -1;
+
+// GLEW looks for a GLX display even on an EGL context, where there is none;
+// every entry point is loaded all the same.
+constexpr GLenum kGlewNoGlxDisplay = 4;
+
 } // namespace
+
+const char *PrepareGL()
+{
+    g_nonPowerOfTwo = -1;
+    glewExperimental = GL_TRUE;
+    const GLenum status = glewInit();
+    if (status != GLEW_OK && status != kGlewNoGlxDisplay) {
+        return nullptr;
+    }
+    const GLubyte *version = glGetString(GL_VERSION);
+    if (version == nullptr) {
+        return nullptr;
+    }
+    glEnable(GL_TEXTURE_2D);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glShadeModel(GL_FLAT);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_MULTISAMPLE);
+    glDisable(GL_NORMALIZE);
+    glDisable(GL_DITHER);
+    glDisable(GL_DEPTH_TEST);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glHint(GL_GENERATE_MIPMAP_HINT, GL_FASTEST);
+    glHint(GL_FOG_HINT, GL_FASTEST);
+    glHint(GL_LINE_SMOOTH_HINT, GL_FASTEST);
+    glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_FASTEST);
+    glHint(GL_POINT_SMOOTH_HINT, GL_NICEST);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    return reinterpret_cast<const char *>(version);
+}
+
+void ReleaseGL()
+{
+    g_nonPowerOfTwo = -1;
+}
 
 void SetSwapBuffersFunction(SwapBuffersFunction swap, void *user)
 {
     g_swap = swap;
     g_swapUser = user;
+}
+
+void SwapGLBuffers()
+{
+    if (g_swap != nullptr) {
+        g_swap(g_swapUser);
+    }
 }
 
 void SetClearColor(float r, float g, float b, float a)
@@ -27,20 +81,15 @@ void ClearBuffers()
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
 }
 
-void SwapGLBuffers()
-{
-    if (g_swap != nullptr) {
-        g_swap(g_swapUser);
-    }
-}
-
 void SetViewport(int panelWidth, int panelHeight, float aspect)
 {
-    int width = static_cast<int>(static_cast<float>(panelHeight) * aspect);
+    // Products and quotients in double precision: the float aspect 16/9 lies
+    // slightly above the exact ratio, so a 640-pixel width gives 359 lines.
+    int width = static_cast<int>(panelHeight * static_cast<double>(aspect));
     int height = panelHeight;
     if (width > panelWidth) {
         width = panelWidth;
-        height = static_cast<int>(static_cast<float>(panelWidth) / aspect);
+        height = static_cast<int>(panelWidth / static_cast<double>(aspect));
     }
     if (width == 0) {
         width = 1;
@@ -52,6 +101,82 @@ void SetViewport(int panelWidth, int panelHeight, float aspect)
     const int bottom = (panelHeight - height) / 2;
     SetView(left, bottom, width, height);
     glViewport(left, bottom, width, height);
+}
+
+void SetScissor(float left, float top, float width, float height)
+{
+    const View &view = GetView();
+    const float vl = static_cast<float>(view.left);
+    const float vb = static_cast<float>(view.bottom);
+    const float vw = static_cast<float>(view.width);
+    const float vh = static_cast<float>(view.height);
+    const int boxHeight = static_cast<int>(vh * height);
+    const int boxWidth = static_cast<int>(vw * width);
+    const int boxX = static_cast<int>(vl + vw * left);
+    // The rectangle's top-left origin turned into GL's bottom-left one.
+    const int boxY = static_cast<int>(vb + vh - (vh * height + vh * top));
+    glScissor(boxX, boxY, boxWidth, boxHeight);
+}
+
+void ClearGLErrors()
+{
+    for (int i = 0; i < 64 && glGetError() != GL_NO_ERROR; ++i) {
+    }
+}
+
+bool ExtensionListHas(const char *extensions, const char *name)
+{
+    if (extensions == nullptr || name == nullptr || name[0] == 0) {
+        return false;
+    }
+    const size_t length = std::strlen(name);
+    for (const char *at = std::strstr(extensions, name); at != nullptr; at = std::strstr(at + 1, name)) {
+        const bool startsWord = at == extensions || at[-1] == ' ';
+        const bool endsWord = at[length] == ' ' || at[length] == 0;
+        if (startsWord && endsWord) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool SupportsNonPowerOfTwo()
+{
+    if (g_nonPowerOfTwo == -1) {
+        const char *extensions = reinterpret_cast<const char *>(glGetString(GL_EXTENSIONS));
+        if (extensions == nullptr) {
+            return false; // asked again next time
+        }
+        if (ExtensionListHas(extensions, "GL_APPLE_texture_2D_limited_npot") ||
+            ExtensionListHas(extensions, "GL_ARB_texture_non_power_of_two")) {
+            g_nonPowerOfTwo = 1;
+        } else {
+            // Probe: try to define a texture of 258 x 258.
+            GLuint probe = 0;
+            glGenTextures(1, &probe);
+            glBindTexture(GL_TEXTURE_2D, probe);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+            glTexParameteri(GL_TEXTURE_2D, GL_GENERATE_MIPMAP, GL_FALSE);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+            ClearGLErrors();
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 258, 258, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+            g_nonPowerOfTwo = glGetError() == GL_NO_ERROR ? 1 : 0;
+            glDeleteTextures(1, &probe);
+        }
+    }
+    return g_nonPowerOfTwo > 0;
+}
+
+bool SupportsMipmappedNonPowerOfTwo()
+{
+    return false;
+}
+
+void OverrideNonPowerOfTwoSupport(int result)
+{
+    g_nonPowerOfTwo = result;
 }
 
 } // namespace Tolva

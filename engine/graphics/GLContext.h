@@ -1,19 +1,45 @@
-// The process-wide GL side of the screen: clearing, buffer swaps through the
-// window system, and the letterboxed view the game is drawn in.
+// The process-wide GL side of the screen. The window system makes a context
+// current (the host's window, or a headless context in tests); this layer then
+// loads the entry points, sets the fixed-function state the engine relies on,
+// computes the letterboxed view the game is drawn in, and answers what the
+// implementation supports.
 #pragma once
 
 namespace Tolva {
 
-// The window system's buffer swap; the host installs it once its context exists.
+// Loads the GL entry points and sets the default state on the context that is
+// current now. Answers the GL version text, or null when the entry points
+// cannot be loaded (the caller then releases its context).
+const char *PrepareGL();
+// Forgets what was learnt about the context; called when it is released.
+void ReleaseGL();
+
+// The window system's buffer swap; installed by whoever owns the context.
 using SwapBuffersFunction = void (*)(void *user);
 void SetSwapBuffersFunction(SwapBuffersFunction swap, void *user);
+void SwapGLBuffers();
 
 void SetClearColor(float r, float g, float b, float a);
 // Clears the colour, depth and stencil buffers.
 void ClearBuffers();
-void SwapGLBuffers();
+
 // Fits the largest rectangle of the given aspect (width / height) into the
 // panel, centred, stores it as the view and applies it as the GL viewport.
 void SetViewport(int panelWidth, int panelHeight, float aspect);
+// Sets the GL scissor box from a rectangle normalised to the view (0..1,
+// top-left origin).
+void SetScissor(float left, float top, float width, float height);
+
+// Whether textures of any size may be made; tested once per context.
+bool SupportsNonPowerOfTwo();
+// Never on this platform: textures with mipmaps always get power-of-two sides.
+bool SupportsMipmappedNonPowerOfTwo();
+// Decides the answer of SupportsNonPowerOfTwo (1 yes, 0 no, -1 test again),
+// so that both kinds of implementation can be tried on one machine.
+void OverrideNonPowerOfTwoSupport(int result);
+// Drops every pending GL error (a bounded number, should the context be lost).
+void ClearGLErrors();
+// Whether an extension list names `name` as a whole word.
+bool ExtensionListHas(const char *extensions, const char *name);
 
 } // namespace Tolva

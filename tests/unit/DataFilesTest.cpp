@@ -181,7 +181,7 @@ TEST_F(DataFolder, ResourceListSectionsItemsAndParameters)
     EXPECT_EQ(registry->Find(HashName("chomp"))->Kind(), ResourceKind_Sound);
     EXPECT_STREQ(registry->PathOf(HashName("theme")).CStr(), "./res/theme.ogg");
     EXPECT_EQ(&registry->PathOf(HashName("nothing")), &EmptyString);
-    // A kind with no loader in this build never loads.
+    // A file that does not decode never loads.
     EXPECT_FALSE(croc->Load());
 
     // A missing list empties the registry.

@@ -1,3 +1,5 @@
+#include "AudioFiles.h"
+
 #include "engine/audio/MusicManager.h"
 #include "engine/core/GameManager.h"
 #include "engine/core/Util.h"
@@ -5,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -167,7 +170,26 @@ TEST_F(GameManagerTest, RequestForAnUnknownIdStartsTheExitButNeverSwitches)
 
 TEST_F(GameManagerTest, KeepMusicFlagDecidesWhetherSongsSurviveASwitch)
 {
+    // A real song: a short WAV in a scratch folder, registered as "theme" and
+    // played on a fake sink.
+    char folder[] = "/tmp/snapmaw-music-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string path = std::string(folder) + "/theme.wav";
+    AudioFiles::WriteFile(path, AudioFiles::MakeWav(AudioFiles::WavSpec(), AudioFiles::SquareWave(2205)));
     const NameHash theme = HashName("theme");
+    manager->GetResources()->Add(ResourceParser::MakeEntry(ResourceKind_Music, theme, path.c_str()));
+    UseSongAudioSink("fakesink");
+    struct Cleanup {
+        const char *folder;
+        ~Cleanup()
+        {
+            GameManager::Instance()->GetMusicManager()->StopAll();
+            UseSongAudioSink(nullptr);
+            Resources::Instance()->Clear();
+            std::filesystem::remove_all(folder);
+        }
+    } cleanup{folder};
+
     TestState *a = Add(0);
     a->song = theme;
     a->keepMusic = true;

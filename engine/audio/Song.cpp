@@ -1,0 +1,185 @@
+#include "engine/audio/Song.h"
+
+#include "engine/core/String.h"
+#include "engine/data/Settings.h"
+
+#include <gst/gst.h>
+
+#include <cmath>
+
+namespace Tolva {
+
+namespace {
+
+// playbin's "flags": audio only, with playbin's own volume control (without
+// it the "volume" property may do nothing on some outputs).
+constexpr guint kPlayAudioWithSoftVolume = 0x02u | 0x10u;
+// How long opening waits for the player to recognise the file.
+constexpr GstClockTime kOpenWait = 5 * GST_SECOND;
+// Messages taken per frame at most: a song with nothing to play ends again as
+// soon as it restarts, and the poll must still come to an end.
+constexpr unsigned kMessagesPerFrame = 16;
+
+StringDyn &SinkName()
+{
+    static StringDyn name;
+    return name;
+}
+
+// GStreamer is set up once, on first use; without it no song opens.
+bool MediaReady()
+{
+    static const bool ready = gst_init_check(nullptr, nullptr, nullptr) != FALSE;
+    return ready;
+}
+
+// The sink element named by UseSongAudioSink, run against the clock; null
+// for the automatic output. `missing` is set when the named element is not there.
+GstElement *MakeSink(bool &missing)
+{
+    missing = false;
+    if (SinkName().Length() == 0) {
+        return nullptr;
+    }
+    GstElement *sink = gst_element_factory_make(SinkName().CStr(), nullptr);
+    if (sink == nullptr) {
+        missing = true;
+        return nullptr;
+    }
+    if (g_object_class_find_property(G_OBJECT_GET_CLASS(sink), "sync") != nullptr) {
+        g_object_set(sink, "sync", TRUE, nullptr);
+    }
+    return sink;
+}
+
+} // namespace
+
+float VolumeToMillibel(float v)
+{
+    if (!(v > 0.0f)) {
+        return -10000.0f;
+    }
+    if (v >= 1.0f) {
+        return 0.0f;
+    }
+    const float millibel = std::ceil(std::log10(v * 100.0f) * 10000.0f * 0.5f) - 10000.0f;
+    // Below 1/100 the formula goes on past silence.
+    return millibel < -10000.0f ? -10000.0f : millibel;
+}
+
+double MillibelToGain(long millibel)
+{
+    if (millibel <= -10000) {
+        return 0.0;
+    }
+    return std::pow(10.0, static_cast<double>(millibel) / 2000.0);
+}
+
+void UseSongAudioSink(const char *factoryName)
+{
+    SinkName().Assign(factoryName != nullptr ? factoryName : "");
+}
+
+bool Song::Open()
+{
+    Close();
+    const StringDyn &path = Resources::Instance()->PathOf(m_id);
+    if (path.Length() == 0 || !MediaReady()) {
+        return false;
+    }
+    gchar *uri = gst_filename_to_uri(path.CStr(), nullptr);
+    if (uri == nullptr) {
+        return false;
+    }
+    GstElement *player = gst_element_factory_make("playbin", nullptr);
+    if (player == nullptr) {
+        g_free(uri);
+        return false;
+    }
+    m_player = GST_ELEMENT(gst_object_ref_sink(player));
+    g_object_set(m_player, "uri", uri, "flags", kPlayAudioWithSoftVolume, nullptr);
+    g_free(uri);
+
+    bool sinkMissing = false;
+    GstElement *sink = MakeSink(sinkMissing);
+    if (sinkMissing) {
+        Close();
+        return false;
+    }
+    if (sink != nullptr) {
+        g_object_set(m_player, "audio-sink", sink, nullptr);
+    }
+    m_bus = gst_element_get_bus(m_player);
+
+    // Pausing reads the file far enough to know it can be played; a missing,
+    // unreadable or unknown file fails here.
+    if (gst_element_set_state(m_player, GST_STATE_PAUSED) == GST_STATE_CHANGE_FAILURE ||
+        gst_element_get_state(m_player, nullptr, nullptr, kOpenWait) == GST_STATE_CHANGE_FAILURE) {
+        Close();
+        return false;
+    }
+    return true;
+}
+
+void Song::Close()
+{
+    if (m_player != nullptr) {
+        gst_element_set_state(m_player, GST_STATE_NULL);
+    }
+    if (m_bus != nullptr) {
+        gst_object_unref(m_bus);
+        m_bus = nullptr;
+    }
+    if (m_player != nullptr) {
+        gst_object_unref(m_player);
+        m_player = nullptr;
+    }
+}
+
+void Song::SetVolume(float v)
+{
+    if (m_player == nullptr) {
+        return;
+    }
+    const long millibel = static_cast<long>(VolumeToMillibel(Settings::Instance()->MusicFactor() * v));
+    g_object_set(m_player, "volume", MillibelToGain(millibel), nullptr);
+}
+
+void Song::Run()
+{
+    if (m_player != nullptr) {
+        gst_element_set_state(m_player, GST_STATE_PLAYING);
+    }
+}
+
+void Song::ProcessEvents()
+{
+    if (m_bus == nullptr) {
+        return;
+    }
+    const GstMessageType wanted = static_cast<GstMessageType>(GST_MESSAGE_EOS | GST_MESSAGE_ERROR);
+    for (unsigned taken = 0; taken < kMessagesPerFrame; ++taken) {
+        GstMessage *message = gst_bus_pop_filtered(m_bus, wanted);
+        if (message == nullptr) {
+            break;
+        }
+        if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_EOS && m_loop) {
+            gst_element_seek_simple(m_player, GST_FORMAT_TIME, GST_SEEK_FLAG_FLUSH, 0);
+            Run();
+            ++m_restarts;
+        }
+        gst_message_unref(message);
+    }
+}
+
+double Song::OutputGain() const
+{
+    if (m_player == nullptr) {
+        return 0.0;
+    }
+    gdouble gain = 0.0;
+    g_object_get(m_player, "volume", &gain, nullptr);
+    return gain;
+}
+
+} // namespace Tolva

@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# The desktop window: caption, resolution box, aspect, mouse as finger, and a
+# screenshot of the bar above a drawn frame.
+# Usage: host_window.sh <snapmaw binary> <output folder>
+set -euo pipefail
+source "$(dirname "$0")/lib.sh"
+e2e_own_display "$@"
+
+BINARY="$1"
+E2E_OUT="$2"
+mkdir -p "$E2E_OUT"
+trap e2e_stop EXIT
+
+e2e_start "$BINARY"
+panel_is() { [ "$(e2e_size "$(e2e_panel)")" = "$1" ]; }
+caption_is_gl_version() { [[ "$(e2e_caption)" =~ ^[0-9]+\.[0-9]+ ]]; }
+
+e2e_wait_for caption_is_gl_version || e2e_fail "caption is not the GL version: '$(e2e_caption)'"
+echo "caption: $(e2e_caption)"
+e2e_wait_for panel_is 640x960 || e2e_fail "GL panel is $(e2e_size "$(e2e_panel)"), not 640x960"
+
+# Choose "1280 x 800" from the resolution list.
+xdotool mousemove --window "$SNAPMAW_WINDOW" 143 20 click 1
+sleep 0.3
+xdotool key Down Down Down Return
+e2e_wait_for panel_is 1280x800 || e2e_fail "choosing 1280 x 800 gave $(e2e_size "$(e2e_panel)")"
+
+# A typed size is taken on Enter; one with a zero is ignored.
+e2e_type_resolution "800 x 600"
+e2e_wait_for panel_is 800x600 || e2e_fail "typing 800 x 600 gave $(e2e_size "$(e2e_panel)")"
+e2e_type_resolution "800 x 0"
+sleep 0.5
+panel_is 800x600 || e2e_fail "typing 800 x 0 changed the panel to $(e2e_size "$(e2e_panel)")"
+
+# A press on the panel shows where it was, with three spaces between.
+xdotool mousemove --window "$(e2e_panel)" 12 34 click 1
+caption_is_press() { [ "$(e2e_caption)" = "X:12   Y:34" ]; }
+e2e_wait_for caption_is_press || e2e_fail "caption after a press is '$(e2e_caption)'"
+
+# The bar above a drawn frame: with 2 : 3 in an 800 x 600 panel the view is
+# 400 wide at 200; its first colour bar is red.
+sleep 0.3
+shot="$E2E_OUT/host_window.png"
+e2e_screenshot "$shot"
+read -r wx wy <<<"$(e2e_origin "$SNAPMAW_WINDOW")"
+read -r px py <<<"$(e2e_origin "$(e2e_panel)")"
+read -r r g b <<<"$(e2e_pixel "$shot" $((wx + 400)) $((wy + 20)))"
+[ "$r" -gt 150 ] && [ "$r" -eq "$g" ] && [ "$g" -eq "$b" ] || e2e_fail "the bar is not grey at its middle: $r $g $b"
+read -r r g b <<<"$(e2e_pixel "$shot" $((px + 233)) $((py + 300)))"
+[ "$r" -gt 200 ] && [ "$g" -lt 120 ] && [ "$b" -lt 120 ] || e2e_fail "no drawn frame in the panel: $r $g $b"
+read -r r g b <<<"$(e2e_pixel "$shot" $((px + 100)) $((py + 300)))"
+[ "$r" -lt 20 ] && [ "$g" -lt 20 ] && [ "$b" -lt 20 ] || e2e_fail "the pillarbox is not black: $r $g $b"
+
+kill -0 "$SNAPMAW_PID" || e2e_fail "snapmaw ended during the test"
+echo "1 passed, 0 failed"

@@ -1,0 +1,83 @@
+#include "tests/support/HeadlessGL.h"
+
+#include "engine/graphics/GLContext.h"
+
+#include <GL/glew.h>
+#include <EGL/egl.h>
+#include <EGL/eglext.h>
+
+namespace TestSupport {
+
+HeadlessGL::HeadlessGL(int width, int height)
+{
+    auto getPlatformDisplay =
+        reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
+    if (getPlatformDisplay == nullptr) {
+        m_error = "no eglGetPlatformDisplayEXT";
+        return;
+    }
+    EGLDisplay display = getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
+    if (display == EGL_NO_DISPLAY || !eglInitialize(display, nullptr, nullptr)) {
+        m_error = "no surfaceless EGL display";
+        return;
+    }
+    m_display = display;
+    const EGLint configAttributes[] = {
+        EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_RENDERABLE_TYPE, EGL_OPENGL_BIT,
+        EGL_RED_SIZE, 8, EGL_GREEN_SIZE, 8, EGL_BLUE_SIZE, 8, EGL_ALPHA_SIZE, 8,
+        EGL_DEPTH_SIZE, 24, EGL_STENCIL_SIZE, 8, EGL_NONE,
+    };
+    EGLConfig config = nullptr;
+    EGLint configs = 0;
+    if (!eglChooseConfig(display, configAttributes, &config, 1, &configs) || configs < 1) {
+        m_error = "no RGBA8 pbuffer config";
+        return;
+    }
+    const EGLint surfaceAttributes[] = {EGL_WIDTH, width, EGL_HEIGHT, height, EGL_NONE};
+    EGLSurface surface = eglCreatePbufferSurface(display, config, surfaceAttributes);
+    if (surface == EGL_NO_SURFACE) {
+        m_error = "no pbuffer";
+        return;
+    }
+    m_surface = surface;
+    eglBindAPI(EGL_OPENGL_API);
+    EGLContext context = eglCreateContext(display, config, EGL_NO_CONTEXT, nullptr);
+    if (context == EGL_NO_CONTEXT) {
+        m_error = "no OpenGL context";
+        return;
+    }
+    m_context = context;
+    if (!eglMakeCurrent(display, surface, surface, context)) {
+        m_error = "context not current";
+        return;
+    }
+    if (Tolva::PrepareGL() == nullptr) {
+        m_error = "GL entry points not loaded";
+        return;
+    }
+    m_ok = true;
+}
+
+HeadlessGL::~HeadlessGL()
+{
+    Tolva::ReleaseGL();
+    if (m_display != nullptr) {
+        eglMakeCurrent(m_display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+        if (m_context != nullptr) {
+            eglDestroyContext(m_display, m_context);
+        }
+        if (m_surface != nullptr) {
+            eglDestroySurface(m_display, m_surface);
+        }
+        eglTerminate(m_display);
+    }
+}
+
+std::vector<unsigned char> HeadlessGL::Pixel(int x, int y) const
+{
+    std::vector<unsigned char> rgba(4, 0);
+    glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    return rgba;
+}
+
+} // namespace TestSupport
