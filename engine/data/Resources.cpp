@@ -4,6 +4,7 @@
 #include "engine/audio/Sound.h"
 #include "engine/core/Util.h"
 #include "engine/graphics/Font.h"
+#include "engine/graphics/Model.h"
 #include "engine/graphics/Texture.h"
 
 namespace Tolva {
@@ -33,16 +34,6 @@ ResourceKind SectionKind(NameHash name)
     }
     return ResourceKind_None;
 }
-
-// An entry of a kind whose objects this build cannot make: it never loads.
-class Resource_Unavailable : public Resource {
-public:
-    using Resource::Resource;
-    void Unload() override {}
-    bool Load() override { return false; }
-    void Invalidate() override {}
-    bool Reload() override { return true; }
-};
 
 } // namespace
 
@@ -114,7 +105,7 @@ Resource *ResourceParser::MakeEntry(ResourceKind kind, NameHash id, const char *
     case ResourceKind_Font:
         return new TResource<Font>(kind, id, path);
     case ResourceKind_Model:
-        return new Resource_Unavailable(kind, id, path);
+        return new TResource<Model>(kind, id, path);
     case ResourceKind_None:
         break;
     }

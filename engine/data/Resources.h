@@ -174,8 +174,7 @@ public:
     bool OnElementStart(const StringDyn &name, const StringPairs &attributes) override;
     bool OnElementEnd(const StringDyn &name) override;
 
-    // Makes the entry for a kind; a kind with no loader yet gives an entry
-    // that never loads.
+    // Makes the entry for a kind (null for none).
     static Resource *MakeEntry(ResourceKind kind, NameHash id, const char *path);
 
 private:

@@ -5,6 +5,7 @@
 #include "engine/core/Hash.h"
 #include "engine/data/PathBuilder.h"
 #include "engine/data/Resources.h"
+#include "tests/support/ResourceFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -81,36 +82,15 @@ inline std::string SquareWave(unsigned frames, unsigned channels = 1, unsigned b
     return samples;
 }
 
-inline void WriteFile(const std::string &path, const std::string &bytes)
-{
-    std::ofstream(path, std::ios::binary) << bytes;
-}
-
 // A fresh folder with res/ that is the working folder while a test runs; the
 // resource registry is emptied afterwards.
-class AudioFolder : public ::testing::Test {
+class AudioFolder : public TestSupport::ResourceFolderTest {
 protected:
-    void SetUp() override
-    {
-        m_previous = std::filesystem::current_path();
-        char name[] = "/tmp/snapmaw-audio-XXXXXX";
-        ASSERT_NE(mkdtemp(name), nullptr);
-        m_root = name;
-        std::filesystem::create_directory(m_root / "res");
-        std::filesystem::current_path(m_root);
-    }
-    void TearDown() override
-    {
-        Tolva::Resources::Instance()->Clear();
-        std::filesystem::current_path(m_previous);
-        std::filesystem::remove_all(m_root);
-    }
-
     // Writes res/<fileName> and registers it under `name` as an entry of this kind.
     static Tolva::NameHash Register(Tolva::ResourceKind kind, const char *name, const char *fileName,
                                     const std::string &bytes)
     {
-        WriteFile(std::string("res/") + fileName, bytes);
+        Write(std::string("res/") + fileName, bytes);
         return RegisterPath(kind, name, fileName);
     }
     // Registers res/<fileName> as it is under `name`.
@@ -121,9 +101,6 @@ protected:
         Tolva::Resources::Instance()->Add(Tolva::ResourceParser::MakeEntry(kind, id, path.CStr()));
         return id;
     }
-
-    std::filesystem::path m_root;
-    std::filesystem::path m_previous;
 };
 
 } // namespace AudioFiles

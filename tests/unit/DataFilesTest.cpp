@@ -3,6 +3,7 @@
 #include "engine/data/PathBuilder.h"
 #include "engine/data/Resources.h"
 #include "engine/data/Settings.h"
+#include "tests/support/ResourceFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -23,39 +24,7 @@ namespace {
 
 // Runs a test inside a fresh folder with res/ and docs/, as the program's own
 // folder would be.
-class DataFolder : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        m_previous = fs::current_path();
-        char name[] = "/tmp/snapmaw-data-XXXXXX";
-        ASSERT_NE(mkdtemp(name), nullptr);
-        m_root = name;
-        fs::create_directory(m_root / "res");
-        fs::create_directory(m_root / "docs");
-        fs::current_path(m_root);
-    }
-    void TearDown() override
-    {
-        Resources::Instance()->Clear();
-        fs::current_path(m_previous);
-        fs::remove_all(m_root);
-    }
-
-    static void Write(const std::string &path, const std::string &bytes)
-    {
-        std::ofstream(path, std::ios::binary) << bytes;
-    }
-    static std::string Read(const std::string &path)
-    {
-        std::ifstream in(path, std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
-
-    fs::path m_root;
-    fs::path m_previous;
+class DataFolder : public TestSupport::ResourceFolderTest {
 };
 
 std::string SettingsText(const char *sound, const char *music)

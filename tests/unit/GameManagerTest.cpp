@@ -175,7 +175,7 @@ TEST_F(GameManagerTest, KeepMusicFlagDecidesWhetherSongsSurviveASwitch)
     char folder[] = "/tmp/snapmaw-music-XXXXXX";
     ASSERT_NE(mkdtemp(folder), nullptr);
     const std::string path = std::string(folder) + "/theme.wav";
-    AudioFiles::WriteFile(path, AudioFiles::MakeWav(AudioFiles::WavSpec(), AudioFiles::SquareWave(2205)));
+    TestSupport::ResourceFolder::Write(path, AudioFiles::MakeWav(AudioFiles::WavSpec(), AudioFiles::SquareWave(2205)));
     const NameHash theme = HashName("theme");
     manager->GetResources()->Add(ResourceParser::MakeEntry(ResourceKind_Music, theme, path.c_str()));
     UseSongAudioSink("fakesink");

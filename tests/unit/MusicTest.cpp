@@ -91,7 +91,7 @@ TEST_F(MusicFiles, WavOggAndMp3SongsOpenAndAreKeptOnce)
 {
     ASSERT_TRUE(Encode("vorbisenc ! oggmux", "tune.ogg"));
     ASSERT_TRUE(Encode("lamemp3enc", "tune.mp3"));
-    WriteFile("res/tune.wav", Tune(0.2));
+    Write("res/tune.wav", Tune(0.2));
     const NameHash ids[] = {RegisterPath(ResourceKind_Music, "wav", "tune.wav"),
                             RegisterPath(ResourceKind_Music, "ogg", "tune.ogg"),
                             RegisterPath(ResourceKind_Music, "mp3", "tune.mp3")};

@@ -242,7 +242,7 @@ TEST_F(LoopbackSound, SoundsAreListedOnceAndOnlyListedSoundsPlay)
 
 TEST_F(LoopbackSound, ThirtyThirdPlayReplacesTheSoundStartedLast)
 {
-    WriteFile("res/long.wav", LongSound());
+    Write("res/long.wav", LongSound());
     std::vector<NameHash> ids;
     for (int i = 0; i < 33; ++i) {
         const std::string name = "sound" + std::to_string(i);
@@ -403,8 +403,6 @@ TEST_F(NoSoundDevice, GameRunsMutedWithoutAnyAudioBackEnd)
                                game->GetMusicManager()->Find(HashName("theme")) == nullptr;
             GameManager::DestroyInstance();
             Resources::Instance()->Clear();
-            std::filesystem::current_path(m_previous);
-            std::filesystem::remove_all(m_root);
             std::exit(switched && muted ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "^$");

@@ -1,0 +1,814 @@
+#include "engine/graphics/WavefrontParser.h"
+
+#include "engine/core/Util.h"
+#include "engine/data/FileData.h"
+#include "engine/data/Resources.h"
+#include "engine/graphics/Texture.h"
+#include "engine/graphics/VertexList.h"
+
+#include <cfloat>
+#include <cstdlib>
+#include <cstring>
+
+namespace Tolva {
+
+namespace {
+
+// A keyword's code: the sum of its bytes.
+constexpr uint32_t Code(const char *keyword)
+{
+    uint32_t sum = 0;
+    for (; *keyword != 0; ++keyword) {
+        sum += static_cast<unsigned char>(*keyword);
+    }
+    return sum;
+}
+
+constexpr uint32_t kObject = Code("o");
+constexpr uint32_t kPosition = Code("v");
+constexpr uint32_t kNormal = Code("vn");
+constexpr uint32_t kTexCoord = Code("vt");
+constexpr uint32_t kFace = Code("f");
+constexpr uint32_t kUseMaterial = Code("usemtl");
+constexpr uint32_t kLibrary = Code("mtllib");
+constexpr uint32_t kNewMaterial = Code("newmtl");
+constexpr uint32_t kDiffuse = Code("Kd");
+constexpr uint32_t kShininess = Code("Ns");
+constexpr uint32_t kDiffuseMap = Code("map_Kd");
+constexpr uint32_t kAttach = Code("-");
+constexpr uint32_t kDelete = Code("del");
+constexpr uint32_t kRoot = Code("root");
+constexpr uint32_t kParent = Code("parent");
+
+static_assert(kObject == 111 && kNormal == 228 && kTexCoord == 234 && kUseMaterial == 666 &&
+                  kLibrary == 644 && kNewMaterial == 663 && kDiffuseMap == 588 && kParent == 650,
+              "keyword codes are byte sums");
+
+enum Kind { Kind_Position = 0, Kind_Normal = 1, Kind_TexCoord = 2 };
+
+bool ReadFromDisk(const char *path, StringDyn &text, void *)
+{
+    return text.LoadFromFile(path);
+}
+
+// Separates numbers and face corners inside a line.
+bool IsSeparator(char c)
+{
+    return c == ' ' || c == '\t';
+}
+
+// A byte that belongs to a number or a face corner.
+bool IsWordByte(char c)
+{
+    return static_cast<unsigned char>(c) > 32;
+}
+
+// A float value as GL will take it: finite values beyond the float range are
+// held at its ends, and a value that is not a number becomes 0.
+float ToFloat(double value)
+{
+    if (value != value) {
+        return 0.0f;
+    }
+    if (value > FLT_MAX) {
+        return FLT_MAX;
+    }
+    if (value < -FLT_MAX) {
+        return -FLT_MAX;
+    }
+    return static_cast<float>(value);
+}
+
+// Reads `count` numbers from [p, end): each starts at the next non-blank byte,
+// and the next one is looked for after the following blank. Answers false when
+// one is missing.
+bool ReadFloats(const char *p, const char *end, float *out, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        while (p < end && IsSeparator(*p)) {
+            ++p;
+        }
+        // strtod would skip line feeds into the next line; start only on a number's own byte.
+        if (p >= end || !IsWordByte(*p)) {
+            return false;
+        }
+        char *stop = nullptr;
+        const double value = std::strtod(p, &stop);
+        if (stop == p) {
+            return false;
+        }
+        out[i] = ToFloat(value);
+        p = stop;
+        while (p < end && IsWordByte(*p)) {
+            ++p;
+        }
+    }
+    return true;
+}
+
+// An index as atol reads one ([sign] digits, the rest ignored) from [p, end),
+// held at a bound far beyond any valid index; false when there are no digits.
+bool ReadIndex(const char *p, const char *end, int64_t &value)
+{
+    constexpr int64_t kLimit = int64_t(1) << 40;
+    bool negative = false;
+    if (p < end && (*p == '+' || *p == '-')) {
+        negative = *p == '-';
+        ++p;
+    }
+    if (p >= end || *p < '0' || *p > '9') {
+        return false;
+    }
+    int64_t result = 0;
+    for (; p < end && *p >= '0' && *p <= '9'; ++p) {
+        if (result < kLimit) {
+            result = result * 10 + (*p - '0');
+        }
+    }
+    value = negative ? -result : result;
+    return true;
+}
+
+// The length of the text up to its carriage return, line feed or end.
+unsigned RestOfLine(const char *p)
+{
+    unsigned n = 0;
+    while (p[n] != 0 && p[n] != '\r' && p[n] != '\n') {
+        ++n;
+    }
+    return n;
+}
+
+// Open-addressing table from a corner's three indices to its vertex number.
+class WeldTable {
+public:
+    explicit WeldTable(int corners)
+    {
+        const unsigned expected = static_cast<unsigned>(corners < WavefrontParser::kMaxVertices
+                                                            ? corners
+                                                            : WavefrontParser::kMaxVertices);
+        m_size = NextPowerOfTwo(expected * 2 + 16);
+        m_slots = static_cast<uint32_t *>(std::calloc(m_size, sizeof(uint32_t)));
+        m_keys = static_cast<uint64_t *>(std::malloc((expected + 1) * sizeof(uint64_t)));
+        m_keyCapacity = expected;
+    }
+    ~WeldTable()
+    {
+        std::free(m_slots);
+        std::free(m_keys);
+    }
+    WeldTable(const WeldTable &) = delete;
+    WeldTable &operator=(const WeldTable &) = delete;
+
+    bool Ok() const { return m_slots != nullptr && m_keys != nullptr; }
+    int Count() const { return static_cast<int>(m_count); }
+    uint64_t Key(int i) const { return m_keys[i]; }
+
+    // The vertex number of this key, made the next one when the key is new;
+    // -1 when the table is full.
+    int Find(uint64_t key)
+    {
+        unsigned slot = static_cast<unsigned>((key * 0x9E3779B97F4A7C15ull) >> 32) & (m_size - 1);
+        while (m_slots[slot] != 0) {
+            const unsigned number = m_slots[slot] - 1;
+            if (m_keys[number] == key) {
+                return static_cast<int>(number);
+            }
+            slot = (slot + 1) & (m_size - 1);
+        }
+        if (m_count >= m_keyCapacity) {
+            return -1;
+        }
+        m_keys[m_count] = key;
+        m_slots[slot] = ++m_count;
+        return static_cast<int>(m_count - 1);
+    }
+
+private:
+    uint32_t *m_slots = nullptr;
+    uint64_t *m_keys = nullptr;
+    unsigned m_size = 0;
+    unsigned m_count = 0;
+    unsigned m_keyCapacity = 0;
+};
+
+} // namespace
+
+WavefrontParser::WavefrontParser() : WavefrontParser(ReadFromDisk, nullptr) {}
+
+WavefrontParser::WavefrontParser(TextReader reader, void *user)
+    : m_reader(reader != nullptr ? reader : ReadFromDisk), m_user(user), m_limits(&m_ownLimits)
+{
+}
+
+WavefrontParser::WavefrontParser(const WavefrontParser &parent, bool hierarchy)
+    : m_reader(parent.m_reader),
+      m_user(parent.m_user),
+      m_limits(parent.m_limits),
+      m_nesting(parent.m_nesting + 1),
+      m_hierarchy(hierarchy)
+{
+}
+
+WavefrontParser::~WavefrontParser()
+{
+    if (m_mesh != nullptr) {
+        m_mesh->Release();
+    }
+    FreeObjectData();
+}
+
+WavefrontParser::Line WavefrontParser::SplitLine(const char *cursor)
+{
+    Line line;
+    uint32_t code = 0;
+    const char *p = cursor;
+    while (*p != 0 && *p != ' ' && *p != '\n') {
+        code += static_cast<unsigned char>(*p);
+        ++p;
+    }
+    line.code = code;
+    // Arguments start after the one space that ends the keyword; a keyword that
+    // ends the line has none (an empty name).
+    line.args = (*p == ' ') ? p + 1 : p;
+    const char *end = line.args;
+    while (*end != 0 && *end != '\n') {
+        ++end;
+    }
+    line.end = end;
+    return line;
+}
+
+void WavefrontParser::Read(Model *model, const char *text, const char *path)
+{
+    if (model == nullptr || text == nullptr) {
+        return;
+    }
+    m_path = path != nullptr ? path : "";
+    m_materials.Clear();
+    m_material = nullptr;
+    m_root = model;
+    m_targets[0] = model;
+    m_depth = 0;
+    if (m_mesh != nullptr) {
+        m_mesh->Release();
+        m_mesh = nullptr;
+    }
+    FreeObjectData();
+    for (int i = 0; i < 3; ++i) {
+        m_counts[i] = 0;
+        m_bases[i] = 1;
+    }
+    m_offset = 0;
+
+    bool first = true;
+    uint32_t previous = 0;
+    const char *cursor = text;
+    while (*cursor != 0) {
+        const Line line = SplitLine(cursor);
+        if (!first && line.code != previous) {
+            if (previous == kFace) {
+                BuildMesh();
+            }
+            m_offset = 0;
+        }
+        Act(line);
+        first = false;
+        previous = line.code;
+        cursor = (*line.end == '\n') ? line.end + 1 : line.end;
+    }
+    if ((!first && previous == kFace) || m_mesh != nullptr) {
+        BuildMesh();
+    }
+    FreeObjectData();
+
+    if (!m_hierarchy) {
+        // The path without its extension; a dot in a folder name (as in "./res/") is not one.
+        StringDyn hierarchy(m_path);
+        const char *dot = std::strrchr(m_path, '.');
+        const char *slash = std::strrchr(m_path, '/');
+        const char *backslash = std::strrchr(m_path, '\\');
+        if (dot != nullptr && (slash == nullptr || dot > slash) && (backslash == nullptr || dot > backslash)) {
+            hierarchy.Truncate(static_cast<unsigned>(dot - m_path));
+        }
+        hierarchy.Append("_hir");
+        if (!hierarchy.EqualsNoCase(m_path, static_cast<unsigned>(std::strlen(m_path)))) {
+            ReadHierarchy(hierarchy.CStr());
+        }
+    }
+}
+
+void WavefrontParser::Act(const Line &line)
+{
+    switch (line.code) {
+    case kObject:
+        StartObject(line);
+        break;
+    case kPosition:
+    case kNormal:
+    case kTexCoord:
+        AddVertexData(line);
+        break;
+    case kFace:
+        AddFace(line);
+        break;
+    case kUseMaterial:
+        UseMaterial(line.args);
+        break;
+    case kLibrary:
+        ReadLibrary(line);
+        break;
+    case kNewMaterial:
+        NewMaterial(line.args);
+        break;
+    case kDiffuse:
+        SetDiffuse(line);
+        break;
+    case kShininess:
+        SetShininess(line);
+        break;
+    case kDiffuseMap:
+        SetTexture(line.args);
+        break;
+    case kAttach:
+        AttachMesh(line.args);
+        break;
+    case kDelete:
+        DeleteMesh(line.args);
+        break;
+    case kRoot:
+        m_depth = 0;
+        break;
+    case kParent:
+        EnterPart(line.args);
+        break;
+    default:
+        break;
+    }
+}
+
+void WavefrontParser::StartObject(const Line &line)
+{
+    // An object that ended without faces was never built: it is dropped.
+    if (m_mesh != nullptr) {
+        m_mesh->Release();
+        m_mesh = nullptr;
+    }
+    FreeObjectData();
+    m_mesh = new Mesh(HashToken(line.args));
+    m_triangles = 0;
+    for (int i = 0; i < 3; ++i) {
+        m_bases[i] += m_counts[i];
+        m_counts[i] = 0;
+    }
+
+    // Count this object's lines, up to the next object, to size its arrays.
+    int64_t faces = 0;
+    const char *cursor = (*line.end == '\n') ? line.end + 1 : line.end;
+    while (*cursor != 0) {
+        const Line next = SplitLine(cursor);
+        if (next.code == kObject) {
+            break;
+        }
+        if (next.code == kPosition) {
+            ++m_counts[Kind_Position];
+        } else if (next.code == kNormal) {
+            ++m_counts[Kind_Normal];
+        } else if (next.code == kTexCoord) {
+            ++m_counts[Kind_TexCoord];
+        } else if (next.code == kFace) {
+            ++faces;
+        }
+        cursor = (*next.end == '\n') ? next.end + 1 : next.end;
+    }
+    m_hasNormals = m_counts[Kind_Normal] > 0;
+    m_hasTexture = m_counts[Kind_TexCoord] > 0;
+
+    // Entries beyond what a 16-bit corner can address are never used.
+    static constexpr int kWidths[3] = {3, 3, 2};
+    float **arrays[3] = {&m_positions, &m_normals, &m_texCoords};
+    for (int i = 0; i < 3; ++i) {
+        const int64_t wanted = m_counts[i] < kMaxVertices ? m_counts[i] : kMaxVertices;
+        if (wanted > 0) {
+            *arrays[i] = static_cast<float *>(std::calloc(static_cast<size_t>(wanted) * kWidths[i], sizeof(float)));
+            m_capacities[i] = *arrays[i] != nullptr ? static_cast<int>(wanted) : 0;
+        }
+    }
+    if (faces > kMaxFaceLines) {
+        faces = kMaxFaceLines;
+    }
+    if (faces > 0) {
+        m_corners = static_cast<Corner *>(std::malloc(static_cast<size_t>(faces) * 6 * sizeof(Corner)));
+        m_cornerCapacity = m_corners != nullptr ? static_cast<int>(faces * 6) : 0;
+    }
+    m_inObject = true;
+}
+
+void WavefrontParser::AddVertexData(const Line &line)
+{
+    if (!m_inObject) {
+        return; // vertex data before the first object
+    }
+    float *array = m_positions;
+    int kind = Kind_Position;
+    int width = 3;
+    if (line.code == kNormal) {
+        array = m_normals;
+        kind = Kind_Normal;
+    } else if (line.code == kTexCoord) {
+        array = m_texCoords;
+        kind = Kind_TexCoord;
+        width = 2;
+    }
+    const int at = m_offset;
+    if (array == nullptr || at / width >= m_capacities[kind]) {
+        return; // beyond the object's own lines: nothing to write, and the offset stays bounded
+    }
+    m_offset += width;
+    // A line with a missing number keeps its place, so later vertices keep
+    // their numbers, but holds zeros.
+    float values[3] = {0.0f, 0.0f, 0.0f};
+    if (!ReadFloats(line.args, line.end, values, width)) {
+        values[0] = values[1] = values[2] = 0.0f;
+    }
+    std::memcpy(array + at, values, sizeof(float) * static_cast<size_t>(width));
+}
+
+bool WavefrontParser::ReadCorner(const char *begin, const char *end, Corner &corner) const
+{
+    // Up to three fields separated by '/': position, texture, normal.
+    const char *fields[3] = {begin, nullptr, nullptr};
+    const char *ends[3] = {end, nullptr, nullptr};
+    int count = 1;
+    for (const char *p = begin; p < end; ++p) {
+        if (*p == '/') {
+            ends[count - 1] = p;
+            if (count == 3) {
+                break;
+            }
+            fields[count] = p + 1;
+            ends[count] = end;
+            ++count;
+        }
+    }
+    const bool wanted[3] = {true, m_hasTexture, m_hasNormals};
+    static constexpr int kKinds[3] = {Kind_Position, Kind_TexCoord, Kind_Normal};
+    uint16_t relative[3] = {0, 0, 0};
+    for (int i = 0; i < 3; ++i) {
+        if (!wanted[i]) {
+            continue;
+        }
+        int64_t index = 0;
+        if (i >= count || !ReadIndex(fields[i], ends[i], index)) {
+            return false;
+        }
+        const int kind = kKinds[i];
+        // Counted from the start of the file: the object's own are base .. base + count - 1.
+        const int64_t own = index - m_bases[kind];
+        if (index < 1 || own < 0 || own >= m_capacities[kind] || own >= kMaxVertices) {
+            return false;
+        }
+        relative[i] = static_cast<uint16_t>(own);
+    }
+    corner.position = relative[0];
+    corner.texture = relative[1];
+    corner.normal = relative[2];
+    return true;
+}
+
+void WavefrontParser::AddFace(const Line &line)
+{
+    if (m_mesh == nullptr) {
+        return; // before any object, or after the object's first run of faces
+    }
+    if (m_offset == 0) {
+        m_triangles = 0;
+    }
+    m_offset = 1;
+
+    Corner corners[4];
+    int count = 0;
+    const char *p = line.args;
+    while (count < 4) {
+        while (p < line.end && !IsWordByte(*p)) {
+            ++p;
+        }
+        if (p >= line.end) {
+            break;
+        }
+        const char *word = p;
+        while (p < line.end && IsWordByte(*p)) {
+            ++p;
+        }
+        if (!ReadCorner(word, p, corners[count])) {
+            return; // the whole face is refused
+        }
+        ++count;
+    }
+    if (count < 3) {
+        return;
+    }
+    static constexpr int kTriangle[3] = {0, 1, 2};
+    static constexpr int kQuad[6] = {1, 2, 0, 0, 2, 3};
+    const int *order = count == 4 ? kQuad : kTriangle;
+    const int stored = count == 4 ? 6 : 3;
+    const int at = m_triangles * 3;
+    if (at + stored > m_cornerCapacity) {
+        return;
+    }
+    for (int i = 0; i < stored; ++i) {
+        m_corners[at + i] = corners[order[i]];
+    }
+    m_triangles += stored / 3;
+}
+
+void WavefrontParser::BuildMesh()
+{
+    Mesh *mesh = m_mesh;
+    if (mesh == nullptr) {
+        return;
+    }
+    m_mesh = nullptr;
+    if (m_limits->meshesLeft <= 0) {
+        mesh->Release();
+        return;
+    }
+    const int corners = m_triangles * 3;
+    const bool built = (m_hasNormals || m_hasTexture) ? BuildWelded(mesh, corners) : BuildPositions(mesh, corners);
+    if (!built || m_root->Meshes().Add(mesh) == 0) {
+        mesh->Release();
+        return;
+    }
+    --m_limits->meshesLeft;
+}
+
+bool WavefrontParser::BuildWelded(Mesh *mesh, int corners)
+{
+    WeldTable table(corners);
+    if (!table.Ok()) {
+        return false;
+    }
+    IndexList<unsigned short> &indices = mesh->Indices();
+    indices.Resize(corners);
+    if (indices.Count() != corners) {
+        return false;
+    }
+    unsigned short *out = indices.Indices();
+    for (int i = 0; i < corners; ++i) {
+        const Corner &c = m_corners[i];
+        const uint64_t key = uint64_t(c.position) | (uint64_t(c.normal) << 16) | (uint64_t(c.texture) << 32);
+        const int number = table.Find(key);
+        if (number < 0) {
+            indices.Resize(0);
+            return false; // more vertices than 16-bit indices reach
+        }
+        out[i] = static_cast<unsigned short>(number);
+    }
+
+    VertexListBase *list = nullptr;
+    if (m_hasNormals && m_hasTexture) {
+        list = new VertexList3DTN();
+    } else if (m_hasTexture) {
+        list = new VertexList3DT();
+    } else {
+        list = new VertexList3DN();
+    }
+    const int vertices = table.Count();
+    list->Allocate(vertices);
+    if (list->Capacity() < vertices) {
+        delete list;
+        indices.Resize(0);
+        return false;
+    }
+    for (int i = 0; i < vertices; ++i) {
+        const uint64_t key = table.Key(i);
+        const float *p = m_positions + 3 * (key & 0xFFFF);
+        const float *n = m_hasNormals ? m_normals + 3 * ((key >> 16) & 0xFFFF) : nullptr;
+        const float *t = m_hasTexture ? m_texCoords + 2 * ((key >> 32) & 0xFFFF) : nullptr;
+        list->AddVertex(p[0], p[1], p[2], t != nullptr ? t[0] : 0.0f, t != nullptr ? t[1] : 0.0f,
+                        n != nullptr ? n[0] : 0.0f, n != nullptr ? n[1] : 0.0f, n != nullptr ? n[2] : 0.0f);
+    }
+    mesh->SetVertices(list);
+    return true;
+}
+
+bool WavefrontParser::BuildPositions(Mesh *mesh, int corners)
+{
+    // Every position of the object, in file order; the indices are the
+    // corners' own position numbers.
+    const int64_t count = m_counts[Kind_Position];
+    if (count > kMaxVertices || count > m_capacities[Kind_Position]) {
+        return false;
+    }
+    const int vertices = static_cast<int>(count);
+    VertexListBase *list = new VertexList3D();
+    list->Allocate(vertices);
+    if (list->Capacity() < vertices) {
+        delete list;
+        return false;
+    }
+    for (int i = 0; i < vertices; ++i) {
+        const float *p = m_positions + 3 * i;
+        list->AddPosition(p[0], p[1], p[2]);
+    }
+    IndexList<unsigned short> &indices = mesh->Indices();
+    indices.Resize(corners);
+    if (indices.Count() != corners) {
+        delete list;
+        return false;
+    }
+    for (int i = 0; i < corners; ++i) {
+        indices.Indices()[i] = m_corners[i].position;
+    }
+    mesh->SetVertices(list);
+    return true;
+}
+
+void WavefrontParser::FreeObjectData()
+{
+    std::free(m_positions);
+    std::free(m_normals);
+    std::free(m_texCoords);
+    std::free(m_corners);
+    m_positions = m_normals = m_texCoords = nullptr;
+    m_corners = nullptr;
+    m_capacities[0] = m_capacities[1] = m_capacities[2] = 0;
+    m_cornerCapacity = 0;
+    m_inObject = false;
+}
+
+void WavefrontParser::UseMaterial(const char *name)
+{
+    if (m_mesh == nullptr) {
+        return;
+    }
+    const NameHash id = HashToken(name);
+    Material *found = nullptr;
+    for (unsigned i = 0; i < m_materials.Count(); ++i) {
+        if (m_materials[i]->Id() == id) {
+            found = m_materials[i];
+            break;
+        }
+    }
+    m_mesh->SetMaterial(found);
+}
+
+void WavefrontParser::NewMaterial(const char *name)
+{
+    if (m_materials.Count() >= kMaxMaterials) {
+        m_material = nullptr;
+        return;
+    }
+    Material *material = new Material(HashToken(name));
+    if (m_materials.Add(material) == 0) {
+        material->Release();
+        m_material = nullptr;
+        return;
+    }
+    m_material = material;
+}
+
+void WavefrontParser::SetDiffuse(const Line &line)
+{
+    float rgb[3];
+    if (m_material != nullptr && ReadFloats(line.args, line.end, rgb, 3)) {
+        m_material->SetDiffuse(rgb[0], rgb[1], rgb[2]);
+    }
+}
+
+void WavefrontParser::SetShininess(const Line &line)
+{
+    float n = 0.0f;
+    if (m_material == nullptr || !ReadFloats(line.args, line.end, &n, 1)) {
+        return;
+    }
+    if (!(n > 0.0f)) {
+        n = 0.0f;
+    } else if (n > 1000.0f) {
+        n = 1000.0f;
+    }
+    m_material->SetShininess(n * 0.01f * 128.0f);
+}
+
+void WavefrontParser::SetTexture(const char *name)
+{
+    if (m_material == nullptr) {
+        return;
+    }
+    m_material->SetTexture(Resources::Instance()->Get<Texture2D>(HashUntil(name, 0, '.')));
+}
+
+void WavefrontParser::ReadLibrary(const Line &line)
+{
+    StringDyn path(m_path);
+    StripFileName(path);
+    path.Append(line.args, RestOfLine(line.args));
+    StringDyn text;
+    if (!FetchText(path.CStr(), text)) {
+        return;
+    }
+    WavefrontParser library(*this, false);
+    library.Read(m_root, text.CStr(), path.CStr());
+    const MaterialArray &made = library.Materials();
+    for (unsigned i = 0; i < made.Count() && m_materials.Count() < kMaxMaterials; ++i) {
+        made[i]->AddRef();
+        if (m_materials.Add(made[i]) == 0) {
+            made[i]->Release();
+        }
+    }
+}
+
+void WavefrontParser::ReadHierarchy(const char *path)
+{
+    StringDyn text;
+    if (!FetchText(path, text)) {
+        return;
+    }
+    // The model's meshes pass to the pool; commands attach them again.
+    WavefrontParser hierarchy(*this, true);
+    MeshArray &meshes = m_root->Meshes();
+    for (unsigned i = 0; i < meshes.Count(); ++i) {
+        meshes[i]->AddRef();
+        if (hierarchy.m_pool.Add(meshes[i]) == 0) {
+            meshes[i]->Release();
+        }
+    }
+    m_root->ClearMeshes();
+    hierarchy.Read(m_root, text.CStr(), path);
+    hierarchy.m_pool.Clear();
+}
+
+bool WavefrontParser::FetchText(const char *path, StringDyn &text)
+{
+    if (m_nesting >= kMaxNesting || m_limits->textsLeft <= 0) {
+        return false;
+    }
+    --m_limits->textsLeft;
+    return m_reader(path, text, m_user);
+}
+
+int WavefrontParser::PoolIndex(NameHash id) const
+{
+    for (unsigned i = 0; i < m_pool.Count(); ++i) {
+        if (m_pool[i]->Id() == id) {
+            return static_cast<int>(i);
+        }
+    }
+    return -1;
+}
+
+void WavefrontParser::AttachMesh(const char *name)
+{
+    const int at = PoolIndex(HashToken(name));
+    Model *target = m_targets[m_depth];
+    if (at >= 0 && target->Meshes().Count() < kMaxNodeMeshes) {
+        target->AddMesh(m_pool[static_cast<unsigned>(at)]);
+    }
+}
+
+void WavefrontParser::DeleteMesh(const char *name)
+{
+    const int at = PoolIndex(HashToken(name));
+    if (at >= 0) {
+        m_pool.RemoveAt(static_cast<unsigned>(at));
+    }
+}
+
+void WavefrontParser::EnterPart(const char *name)
+{
+    const NameHash id = HashToken(name);
+    const int at = PoolIndex(id);
+    if (at < 0) {
+        return;
+    }
+    // A part cannot be made inside itself or inside one of its own parts,
+    // and trees stop at a fixed depth.
+    for (int i = 1; i <= m_depth; ++i) {
+        if (m_targets[i]->Id() == id) {
+            return;
+        }
+    }
+    if (m_depth >= Model::kMaxDepth) {
+        return;
+    }
+    Model *target = m_targets[m_depth];
+    ModelArray &children = target->Children();
+    for (unsigned i = 0; i < children.Count(); ++i) {
+        if (children[i]->Id() == id) {
+            m_targets[++m_depth] = children[i];
+            return;
+        }
+    }
+    Mesh *mesh = m_pool[static_cast<unsigned>(at)];
+    Model *part = new Model(id);
+    part->AddMesh(mesh);
+    const bool added = target->AddChild(part);
+    part->Release(); // the target's reference keeps it
+    if (!added) {
+        return;
+    }
+    target->RemoveMesh(mesh);
+    m_targets[++m_depth] = part;
+}
+
+} // namespace Tolva

@@ -1,0 +1,158 @@
+// Reads the engine's subset of Wavefront OBJ and MTL text, and its hierarchy
+// files, into a Model.
+//
+// A line's keyword runs up to the first space or line feed and is told apart by
+// the sum of its bytes. Objects ("o") become meshes; their "v", "vn", "vt" and
+// "f" lines must each form one unbroken run. Faces are triangles or quads whose
+// corners give 1-based indices counted from the start of the file, in the form
+// the object's own data decides ("p", "p/t", "p//n" or "p/t/n"). "mtllib" reads
+// a material library beside the file; "newmtl", "Kd", "Ns" and "map_Kd" describe
+// materials that "usemtl" hands to the current object.
+//
+// After every text, the file of the same name with its extension replaced by
+// "_hir" is read as a hierarchy file, if there is one: it arranges the meshes
+// read so far into parts. "parent NAME" makes (or enters) a part holding that
+// mesh, "- NAME" attaches a mesh to the current part, "root" returns to the top
+// and "del NAME" forgets a mesh. Meshes no command attached are dropped.
+//
+// Hostile input is survived rather than trusted: every index is checked against
+// its object, malformed lines are skipped, a mesh never gets more vertices than
+// 16-bit indices reach, and nesting of files and parts is bounded.
+#pragma once
+
+#include "engine/core/Array.h"
+#include "engine/core/Hash.h"
+#include "engine/core/String.h"
+#include "engine/graphics/Model.h"
+
+#include <cstdint>
+
+namespace Tolva {
+
+using MaterialArray =
+    Array<Material *, DeletePolicy_Release, UniquePolicy_UniqueDontCare, AllocPolicy_Malloc<Material *, 32> >;
+
+class WavefrontParser {
+public:
+    // Fetches the whole text of a file that a model file names (a material
+    // library or a hierarchy file); answers false when there is none.
+    using TextReader = bool (*)(const char *path, StringDyn &text, void *user);
+
+    // Files named from inside a text may themselves name files; beyond this
+    // depth they are not read.
+    static constexpr int kMaxNesting = 4;
+    // How many further files one reading may open in all.
+    static constexpr int kMaxTexts = 32;
+    // Face lines of one object beyond this number are dropped.
+    static constexpr int64_t kMaxFaceLines = 1 << 20;
+    // Vertices one mesh may have: 16-bit indices, with 0xFFFF kept free.
+    static constexpr int kMaxVertices = 65535;
+    // Meshes one reading builds, materials one reader knows and meshes one
+    // hierarchy command may attach to a node: further ones are dropped, so
+    // that every name look-up scans a short list.
+    static constexpr int kMaxMeshes = 1024;
+    static constexpr unsigned kMaxMaterials = 256;
+    static constexpr unsigned kMaxNodeMeshes = 1024;
+
+    // Reads named files from the disk.
+    WavefrontParser();
+    // Reads named files through `reader`.
+    WavefrontParser(TextReader reader, void *user);
+    ~WavefrontParser();
+    WavefrontParser(const WavefrontParser &) = delete;
+    WavefrontParser &operator=(const WavefrontParser &) = delete;
+
+    // Reads the zero-terminated `text`, whose full path is `path`, into the
+    // model, then the hierarchy file that belongs to that path.
+    void Read(Model *model, const char *text, const char *path);
+
+    // The materials this reading made or took from its libraries.
+    const MaterialArray &Materials() const { return m_materials; }
+
+private:
+    struct Corner {
+        uint16_t position;
+        uint16_t normal;
+        uint16_t texture;
+    };
+    // One line: its keyword's code, where its arguments start and where it
+    // ends (at its line feed or the terminating zero).
+    struct Line {
+        uint32_t code;
+        const char *args;
+        const char *end;
+    };
+    // Shared by a reading and every reading it starts.
+    struct Limits {
+        int textsLeft = kMaxTexts;
+        int meshesLeft = kMaxMeshes;
+    };
+
+    // A reading started from inside another one (a library or a hierarchy file).
+    WavefrontParser(const WavefrontParser &parent, bool hierarchy);
+
+    static Line SplitLine(const char *cursor);
+
+    void Act(const Line &line);
+    void StartObject(const Line &line);
+    void AddVertexData(const Line &line);
+    void AddFace(const Line &line);
+    bool ReadCorner(const char *begin, const char *end, Corner &corner) const;
+    void BuildMesh();
+    bool BuildWelded(Mesh *mesh, int corners);
+    bool BuildPositions(Mesh *mesh, int corners);
+    void FreeObjectData();
+
+    void UseMaterial(const char *name);
+    void NewMaterial(const char *name);
+    void SetDiffuse(const Line &line);
+    void SetShininess(const Line &line);
+    void SetTexture(const char *name);
+    void ReadLibrary(const Line &line);
+    void ReadHierarchy(const char *path);
+
+    void AttachMesh(const char *name);
+    void DeleteMesh(const char *name);
+    void EnterPart(const char *name);
+    int PoolIndex(NameHash id) const;
+
+    // Fetches a named file's text when the limits allow one more.
+    bool FetchText(const char *path, StringDyn &text);
+
+    TextReader m_reader;
+    void *m_user;
+    Limits m_ownLimits;
+    Limits *m_limits;
+    int m_nesting = 0;
+    bool m_hierarchy = false;
+
+    const char *m_path = "";
+    int m_offset = 0;
+    Mesh *m_mesh = nullptr;
+    bool m_hasNormals = false;
+    bool m_hasTexture = false;
+    bool m_inObject = false;
+    int m_triangles = 0;
+    // Lines of the current object ("v", "vn", "vt") and the file-wide number
+    // of the object's first one of each.
+    int64_t m_counts[3] = {0, 0, 0};
+    int64_t m_bases[3] = {1, 1, 1};
+    // The object's arrays and how many entries each holds.
+    float *m_positions = nullptr;
+    float *m_normals = nullptr;
+    float *m_texCoords = nullptr;
+    int m_capacities[3] = {0, 0, 0};
+    Corner *m_corners = nullptr;
+    int m_cornerCapacity = 0;
+
+    Material *m_material = nullptr;
+    MaterialArray m_materials;
+    MeshArray m_pool;
+
+    Model *m_root = nullptr;
+    // The parts from the root down to the one hierarchy commands act on.
+    Model *m_targets[Model::kMaxDepth + 1] = {};
+    int m_depth = 0;
+};
+
+} // namespace Tolva

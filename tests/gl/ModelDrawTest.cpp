@@ -1,0 +1,166 @@
+// Drawing models on a headless GL context: a model registered in res.xml,
+// with a textured mesh, a lit mesh in a moved part and a mesh the hierarchy
+// file leaves out, checked by reading pixels back.
+#include "engine/data/Resources.h"
+#include "engine/graphics/GLContext.h"
+#include "engine/graphics/Model.h"
+#include "tests/support/GLFixture.h"
+#include "tests/support/ResourceFolder.h"
+#include "tests/support/ImageFiles.h"
+
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+using namespace Tolva;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kSide = 256;
+
+class ModelDraw : public TestSupport::GLFixture {
+protected:
+    static void Write(const std::string &path, const std::string &bytes) { TestSupport::ResourceFolder::Write(path, bytes); }
+    // The pixel at normalised device coordinates (x, y).
+    static std::vector<unsigned char> At(float x, float y)
+    {
+        return s_gl->Pixel(static_cast<int>((x + 1.0f) * 0.5f * kSide), static_cast<int>((y + 1.0f) * 0.5f * kSide));
+    }
+
+    TestSupport::ResourceFolder m_folder;
+};
+
+using Rgba = std::vector<unsigned char>;
+
+} // namespace
+
+TEST_F(ModelDraw, RegisteredModelRendersItsPartsAndMaterials)
+{
+    // A 2 x 1 texture: blue on the left, green on the right.
+    std::vector<unsigned char> pixels = {0, 0, 255, 255, 0, 255, 0, 255};
+    Write("res/checker.png", TestSupport::EncodePng(pixels, 2, 1, PNG_COLOR_TYPE_RGBA));
+    Write("res/res.xml", "<resources>"
+                         "<textures><item value=\"checker.png\"><param id=\"filter\" value=\"nearest\"/></item></textures>"
+                         "<models><item value=\"scene.obj\"/></models>"
+                         "</resources>");
+    Write("res/scene.obj", "mtllib scene.mtl\n"
+                           "o Board\n"
+                           "v -0.9 -0.9 0\nv -0.1 -0.9 0\nv -0.1 0.9 0\nv -0.9 0.9 0\n"
+                           "vt 0 0\nvt 1 0\nvt 1 1\nvt 0 1\n"
+                           "vn 0 0 1\n"
+                           "usemtl board\n"
+                           "f 1/1/1 2/2/1 3/3/1 4/4/1\n"
+                           "o Lid\n"
+                           "v 0 -0.4 0\nv 0.4 -0.4 0\nv 0.4 0.4 0\nv 0 0.4 0\n"
+                           "vn 0 0 1\n"
+                           "usemtl red\n"
+                           "f 5//2 6//2 7//2 8//2\n"
+                           "o Spare\n"
+                           "v -1 -1 0\nv 1 -1 0\nv 1 1 0\n"
+                           "f 9 10 11\n");
+    Write("res/scene.mtl", "newmtl board\nKd 1 1 1\nmap_Kd checker.png\n"
+                           "newmtl red\nKd 1 0 0\nNs 50\n");
+    Write("res/scene_hir", "- Board\nparent Lid\n");
+
+    Resources *registry = Resources::Instance();
+    ASSERT_TRUE(registry->LoadList());
+    SmartPointer<Model> model;
+    model = registry->Get<Model>("scene");
+    ASSERT_TRUE(model.IsSet());
+    // The material holds its texture, so it outlives a screen switch while the model lives.
+    registry->UnloadUnused();
+    auto *texture = dynamic_cast<TResource<Texture2D> *>(registry->Find(HashName("checker")));
+    ASSERT_NE(texture, nullptr);
+    EXPECT_NE(texture->Object(), nullptr);
+
+    Model *lid = model->FindPart(HashName("Lid"));
+    ASSERT_NE(lid, nullptr);
+    lid->LocalMatrix().Translate(Vector3(0.45f, 0.0f, 0.0f));
+
+    SetViewport(kSide, kSide, 1.0f);
+    SetClearColor(0, 0, 0, 1);
+    ClearBuffers();
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    // One white directional light along +z; no ambient or specular light, so
+    // a lit colour is exactly the diffuse colour.
+    const GLfloat none[4] = {0, 0, 0, 1};
+    const GLfloat white[4] = {1, 1, 1, 1};
+    const GLfloat towardsViewer[4] = {0, 0, 1, 0};
+    glLightModelfv(GL_LIGHT_MODEL_AMBIENT, none);
+    glLightfv(GL_LIGHT0, GL_AMBIENT, none);
+    glLightfv(GL_LIGHT0, GL_DIFFUSE, white);
+    glLightfv(GL_LIGHT0, GL_SPECULAR, none);
+    glLightfv(GL_LIGHT0, GL_POSITION, towardsViewer);
+    glEnable(GL_LIGHTING);
+    glEnable(GL_LIGHT0);
+
+    GLint depthBefore = 0;
+    glGetIntegerv(GL_MODELVIEW_STACK_DEPTH, &depthBefore);
+    model->Draw();
+    glFinish();
+    GLint depthAfter = 0;
+    glGetIntegerv(GL_MODELVIEW_STACK_DEPTH, &depthAfter);
+    EXPECT_EQ(depthAfter, depthBefore);
+
+    EXPECT_EQ(At(-0.7f, 0.0f), (Rgba{0, 0, 255, 255})); // textured board, left texel
+    EXPECT_EQ(At(-0.3f, 0.0f), (Rgba{0, 255, 0, 255})); // right texel
+    EXPECT_EQ(At(0.65f, 0.0f), (Rgba{255, 0, 0, 255})); // the lid, moved by its part's matrix
+    EXPECT_EQ(At(0.2f, 0.0f), (Rgba{0, 0, 0, 255}));    // where the lid would be unmoved
+    EXPECT_EQ(At(0.5f, -0.8f), (Rgba{0, 0, 0, 255}));   // the spare mesh is not drawn
+
+    // The last mesh drawn had an untextured material: texturing is off and its colours are set.
+    EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D));
+    GLfloat diffuse[4] = {};
+    glGetMaterialfv(GL_FRONT, GL_DIFFUSE, diffuse);
+    EXPECT_EQ(std::vector<float>(diffuse, diffuse + 4), (std::vector<float>{1, 0, 0, 1}));
+    GLfloat shininess = 0;
+    glGetMaterialfv(GL_BACK, GL_SHININESS, &shininess);
+    EXPECT_FLOAT_EQ(shininess, 64.0f);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+
+    glDisable(GL_LIGHTING);
+    glDisable(GL_LIGHT0);
+    glEnable(GL_TEXTURE_2D);
+}
+
+TEST_F(ModelDraw, DeepTreesStayWithinTheMatrixStack)
+{
+    // Game code may chain nodes deeper than the GL matrix stack holds; drawing
+    // stops at the tree depth limit instead of overflowing it. An empty mesh
+    // (no vertex list yet) draws nothing.
+    GLint stackDepth = 0;
+    glGetIntegerv(GL_MAX_MODELVIEW_STACK_DEPTH, &stackDepth);
+    ASSERT_GT(3 * Model::kMaxDepth, stackDepth); // the chain below would overflow it
+    Model *root = new Model(0);
+    Model *node = root;
+    for (int i = 0; i < 3 * Model::kMaxDepth; ++i) {
+        Model *child = new Model(HashName("link"));
+        Mesh *empty = new Mesh(HashName("empty"));
+        child->AddMesh(empty);
+        empty->Release();
+        node->AddChild(child);
+        child->Release();
+        node = child;
+    }
+    SetClearColor(0, 0, 0, 1);
+    ClearBuffers();
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    ClearGLErrors();
+    root->Draw();
+    glFinish();
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    EXPECT_EQ(At(0.0f, 0.0f), (Rgba{0, 0, 0, 255}));
+    EXPECT_EQ(root->FindPart(HashName("missing")), nullptr); // bounded search as well
+    root->Release();
+}
