@@ -1,0 +1,870 @@
+#include "engine/particles/ParticleEffect.h"
+
+#include "engine/core/Random.h"
+#include "engine/data/FileData.h"
+#include "engine/data/PathBuilder.h"
+#include "engine/data/Resources.h"
+
+#include <GL/glew.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <initializer_list>
+#include <new>
+
+namespace Tolva {
+
+namespace {
+
+constexpr float kByteToUnit = 0.003921569f;
+constexpr float kEndlessEmitterLife = 0.01f;
+
+unsigned char ToByte(float unit)
+{
+    const float value = unit * 255.0f;
+    if (!(value > 0.0f)) {
+        return 0; // also a value that is not a number
+    }
+    if (value >= 255.0f) {
+        return 255;
+    }
+    return static_cast<unsigned char>(value);
+}
+
+void ToUnit(const ParticleColour &colour, float (&out)[4])
+{
+    for (int i = 0; i < 4; ++i) {
+        out[i] = static_cast<float>(colour.c[i]) * kByteToUnit;
+    }
+}
+
+// lower + (upper - lower) * r per channel, with one r for all four.
+void Pick(const ParticleRange<ParticleColour> &range, float (&out)[4])
+{
+    const float r = RandomFloat();
+    for (int i = 0; i < 4; ++i) {
+        const float lower = static_cast<float>(range.lower.c[i]);
+        const float upper = static_cast<float>(range.upper.c[i]);
+        out[i] = (lower + (upper - lower) * r) * kByteToUnit;
+    }
+}
+
+// One r per component.
+Vector3 Pick(const ParticleRange<Vector3> &range)
+{
+    const float rx = RandomFloat();
+    const float x = range.lower.x + (range.upper.x - range.lower.x) * rx;
+    const float ry = RandomFloat();
+    const float y = range.lower.y + (range.upper.y - range.lower.y) * ry;
+    const float rz = RandomFloat();
+    const float z = range.lower.z + (range.upper.z - range.lower.z) * rz;
+    return Vector3(x, y, z);
+}
+
+float Pick(const ParticleRange<float> &range)
+{
+    return range.lower + (range.upper - range.lower) * RandomFloat();
+}
+
+// A life that is not above 0 gets the inverse 0: the particle shows its end
+// state for the one frame it is drawn and goes at the next ageing.
+float InverseLife(float life)
+{
+    return life > 0.0f ? 1.0f / life : 0.0f;
+}
+
+// The 3 x 3 part of m applied to v (row vector times matrix).
+Vector3 Rotate(const Matrix4 &m, const Vector3 &v)
+{
+    const float *e = m.m;
+    return Vector3(e[0] * v.x + e[4] * v.y + e[8] * v.z, e[1] * v.x + e[5] * v.y + e[9] * v.z,
+                   e[2] * v.x + e[6] * v.y + e[10] * v.z);
+}
+
+Vector3 Lerp(const Vector3 &a, const Vector3 &b, float f, float g)
+{
+    return Vector3(a.x * f + b.x * g, a.y * f + b.y * g, a.z * f + b.z * g);
+}
+
+float &Component(Vector3 &v, long axis)
+{
+    return axis == 0 ? v.x : (axis == 1 ? v.y : v.z);
+}
+
+// The eleven vectors that the axis transformations act on.
+template <class F>
+void ForAxisVectors(ParticleConfiguration &c, F f)
+{
+    f(c.emitterPosition);
+    f(c.emitterSize);
+    f(c.emitterDirection);
+    f(c.startVelocity.lower);
+    f(c.startVelocity.upper);
+    f(c.endVelocity.lower);
+    f(c.endVelocity.upper);
+    f(c.startAcceleration.lower);
+    f(c.startAcceleration.upper);
+    f(c.endAcceleration.lower);
+    f(c.endAcceleration.upper);
+}
+
+void ScaleVector(Vector3 &v, float factor)
+{
+    v.Set(v.x * factor, v.y * factor, v.z * factor);
+}
+
+} // namespace
+
+// ---- The shared batch ----
+
+ParticleBatch &ParticleBatch::Instance()
+{
+    static ParticleBatch *batch = new ParticleBatch();
+    return *batch;
+}
+
+ParticleBatch::ParticleBatch()
+{
+    std::memset(m_vertices, 0, sizeof m_vertices);
+    for (int k = 0; k < kQuads; ++k) {
+        const unsigned short base = static_cast<unsigned short>(4 * k);
+        unsigned short *quad = m_indices + 6 * k;
+        quad[0] = base;
+        quad[1] = static_cast<unsigned short>(base + 1);
+        quad[2] = static_cast<unsigned short>(base + 2);
+        quad[3] = static_cast<unsigned short>(base + 2);
+        quad[4] = static_cast<unsigned short>(base + 1);
+        quad[5] = static_cast<unsigned short>(base + 3);
+    }
+}
+
+void ParticleBatch::AppendQuad(const Vector3 &p, float size, float degrees, const float (&colour)[4])
+{
+    if (IsFull()) {
+        return;
+    }
+    const float radians = degrees * kDegToRad;
+    const float c = size * std::cos(radians);
+    const float s = size * std::sin(radians);
+    ParticleVertex *v = m_vertices + m_vertexCount;
+    v[0].x = p.x + s - c;
+    v[0].y = p.y + c + s;
+    v[0].s = 0.0f;
+    v[0].t = 1.0f;
+    v[1].x = p.x - c - s;
+    v[1].y = p.y + s - c;
+    v[1].s = 0.0f;
+    v[1].t = 0.0f;
+    v[2].x = p.x + c + s;
+    v[2].y = p.y + c - s;
+    v[2].s = 1.0f;
+    v[2].t = 1.0f;
+    v[3].x = p.x + c - s;
+    v[3].y = p.y - c - s;
+    v[3].s = 1.0f;
+    v[3].t = 0.0f;
+    for (int i = 0; i < 4; ++i) {
+        v[i].z = p.z;
+    }
+    // Flat shading takes each triangle's colour from its last vertex, and the
+    // triangles (0, 1, 2) and (2, 1, 3) end on vertices 2 and 3.
+    for (int i = 0; i < 4; ++i) {
+        const unsigned char byte = ToByte(colour[i]);
+        v[2].rgba[i] = byte;
+        v[3].rgba[i] = byte;
+    }
+    m_vertexCount += 4;
+    m_indexCount += 6;
+}
+
+void ParticleBatch::Flush()
+{
+    if (m_indexCount != 0) {
+        glDisableClientState(GL_NORMAL_ARRAY);
+        glEnableClientState(GL_VERTEX_ARRAY);
+        glEnableClientState(GL_COLOR_ARRAY);
+        glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+        glVertexPointer(3, GL_FLOAT, sizeof(ParticleVertex), &m_vertices[0].x);
+        glColorPointer(4, GL_UNSIGNED_BYTE, sizeof(ParticleVertex), m_vertices[0].rgba);
+        glTexCoordPointer(2, GL_FLOAT, sizeof(ParticleVertex), &m_vertices[0].s);
+        glDrawElements(GL_TRIANGLES, m_indexCount, GL_UNSIGNED_SHORT, m_indices);
+        // Later drawing that sets no colours must not read ours.
+        glDisableClientState(GL_COLOR_ARRAY);
+    }
+    Clear();
+}
+
+// ---- One effect ----
+
+ParticleEffect::~ParticleEffect()
+{
+    FreePool();
+}
+
+void ParticleEffect::FreePool()
+{
+    std::free(m_pool);
+    m_pool = nullptr;
+    m_liveCount = 0;
+}
+
+bool ParticleEffect::PreparePool()
+{
+    FreePool();
+    m_texture.Reset();
+    m_config.Prepare();
+
+    const size_t count = static_cast<size_t>(m_config.maxParticles) + 1;
+    m_pool = static_cast<Particle *>(std::calloc(count, sizeof(Particle)));
+    if (m_pool == nullptr) {
+        m_config.Set(ParticleFlag_Emitting | ParticleFlag_Alive, false);
+        return false;
+    }
+    const ParticleConfiguration &c = m_config;
+    for (size_t i = 0; i < count; ++i) {
+        Particle &p = m_pool[i];
+        ToUnit(c.startColour.lower, p.startColour);
+        ToUnit(c.endColour.lower, p.endColour);
+        p.startAcceleration = c.startAcceleration.lower;
+        p.endAcceleration = c.endAcceleration.lower;
+        p.startVelocity = c.startVelocity.lower;
+        p.endVelocity = c.endVelocity.lower;
+        p.startSize = c.startSize.lower;
+        p.endSize = c.endSize.lower;
+        p.angle = c.initialAngle.lower;
+        p.startSpin = c.startSpin.lower;
+        p.endSpin = c.endSpin.lower;
+        p.life = c.life.lower;
+        p.inverseLife = InverseLife(p.life);
+    }
+    Reset();
+    return true;
+}
+
+bool ParticleEffect::Prepare()
+{
+    if (!PreparePool()) {
+        return false;
+    }
+    const char *name = m_config.textureName.CStr();
+    m_texture = Resources::Instance()->Get<Texture2D>(HashUntil(name, 0, '.'));
+    if (!m_texture.IsSet()) {
+        FreePool();
+        m_config.Set(ParticleFlag_Emitting | ParticleFlag_Alive, false);
+        return false;
+    }
+    return true;
+}
+
+void ParticleEffect::Reset()
+{
+    m_liveCount = 0;
+    m_serialCounter = 0;
+    m_frameCount = 0;
+    m_accumulator = 0.0f;
+    m_clock = -m_config.emitterDelay;
+    // An effect without a pool has nothing to emit into and stays dead.
+    m_config.Set(ParticleFlag_Emitting | ParticleFlag_Alive, m_pool != nullptr);
+}
+
+void ParticleEffect::Trigger()
+{
+    m_accumulator = 1.0f;
+    m_serialCounter = 0;
+    m_frameCount = 0;
+    m_clock = 1.0f / m_config.emissionRate;
+    m_config.Set(ParticleFlag_Emitting | ParticleFlag_Alive, m_pool != nullptr);
+}
+
+void ParticleEffect::SetEmitting(bool on)
+{
+    if (on) {
+        m_config.Set(ParticleFlag_Emitting | ParticleFlag_Alive, m_pool != nullptr);
+    } else {
+        m_config.Set(ParticleFlag_Emitting, false);
+    }
+}
+
+void ParticleEffect::Age(float t)
+{
+    const bool keepOrder = m_config.Has(ParticleFlag_KeepOrder);
+    for (int i = m_liveCount - 1; i >= 0; --i) {
+        Particle &p = m_pool[i];
+        p.lifeLeft -= t;
+        if (p.lifeLeft <= 0.0f) {
+            --m_liveCount;
+            if (keepOrder) {
+                std::memmove(static_cast<void *>(m_pool + i), m_pool + i + 1,
+                             sizeof(Particle) * static_cast<size_t>(m_liveCount - i));
+            } else if (i != m_liveCount) {
+                m_pool[i] = m_pool[m_liveCount];
+            }
+        }
+    }
+}
+
+int ParticleEffect::Update(float dt)
+{
+    if (!IsAlive() || m_pool == nullptr) {
+        return m_liveCount;
+    }
+    const float t = dt * m_config.timeScale;
+    if (m_clock < 0.0f) {
+        m_clock += t;
+        if (m_clock <= 0.0f) {
+            return m_liveCount;
+        }
+    } else {
+        m_clock += t;
+    }
+
+    const int maxParticles = static_cast<int>(m_config.maxParticles);
+    if (m_liveCount > maxParticles) {
+        m_liveCount = maxParticles;
+    }
+    Age(t);
+
+    if (IsEmitting()) {
+        if (m_config.emitterLife > kEndlessEmitterLife && m_config.emitterLife <= m_clock) {
+            m_config.Set(ParticleFlag_Emitting, false);
+        }
+        m_accumulator += t * m_config.emissionRate;
+        int spawn = 0;
+        if (m_accumulator >= 1.0f) {
+            // Counted in double: a huge rate or step owes more particles than
+            // an int holds; the pool's room bounds what is made.
+            double owed = std::trunc(static_cast<double>(m_accumulator));
+            m_accumulator = std::isfinite(m_accumulator) ? m_accumulator - static_cast<float>(owed) : 0.0f;
+            const double excess = static_cast<double>(m_liveCount) + owed - static_cast<double>(maxParticles);
+            if (excess > 0.0) {
+                if (m_config.Has(ParticleFlag_KillRandom) && m_liveCount > 0) {
+                    // Beyond one pick per pool place more picks change little and
+                    // would only cost time.
+                    const double picks = excess < maxParticles + 1.0 ? excess : maxParticles + 1.0;
+                    const uint32_t live = static_cast<uint32_t>(m_liveCount);
+                    for (int k = 0; k < static_cast<int>(picks); ++k) {
+                        m_pool[RandomInt() % live].lifeLeft = 0.0f;
+                    }
+                }
+                owed -= excess;
+            }
+            spawn = owed > 0.0 ? static_cast<int>(owed) : 0;
+        }
+        for (int k = 0; k < spawn; ++k) {
+            Particle &p = m_pool[m_liveCount];
+            Spawn(p);
+            p.serial = ++m_serialCounter;
+            ++m_liveCount;
+        }
+    }
+
+    if (!IsEmitting() && m_liveCount == 0) {
+        m_config.Set(ParticleFlag_Alive, false);
+    }
+
+    for (int i = m_liveCount - 1; i >= 0; --i) {
+        Move(m_pool[i], t);
+    }
+    return m_liveCount;
+}
+
+void ParticleEffect::Spawn(Particle &p)
+{
+    const ParticleConfiguration &c = m_config;
+    switch (c.emitterType) {
+    case ParticleEmitter_Box:
+    case ParticleEmitter_Shell: {
+        const float rx = RandomFloat();
+        const float ry = RandomFloat();
+        const float rz = RandomFloat();
+        Vector3 v(0.5f - rx, 0.5f - ry, 0.5f - rz);
+        if (c.emitterType == ParticleEmitter_Shell) {
+            const float length = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+            if (length > 0.0f) {
+                ScaleVector(v, 1.0f / length);
+            }
+        }
+        p.position.Set(v.x * c.emitterSize.x + c.emitterPosition.x, v.y * c.emitterSize.y + c.emitterPosition.y,
+                       v.z * c.emitterSize.z + c.emitterPosition.z);
+        break;
+    }
+    default:
+        p.position = c.emitterPosition;
+        break;
+    }
+
+    if (c.Has(ParticleFlag_StartColourRange)) {
+        Pick(c.startColour, p.startColour);
+    }
+    if (c.Has(ParticleFlag_EndColourRange)) {
+        Pick(c.endColour, p.endColour);
+    }
+    if (c.Has(ParticleFlag_StartAccelerationRange)) {
+        p.startAcceleration = Pick(c.startAcceleration);
+    }
+    if (c.Has(ParticleFlag_EndAccelerationRange)) {
+        p.endAcceleration = Pick(c.endAcceleration);
+    }
+    if (c.Has(ParticleFlag_StartVelocityRange)) {
+        p.startVelocity = Pick(c.startVelocity);
+    }
+    if (c.Has(ParticleFlag_EndVelocityRange)) {
+        p.endVelocity = Pick(c.endVelocity);
+    }
+    if (c.Has(ParticleFlag_StartSizeRange)) {
+        p.startSize = Pick(c.startSize);
+    }
+    if (c.Has(ParticleFlag_EndSizeRange)) {
+        p.endSize = Pick(c.endSize);
+    }
+    p.angle = c.Has(ParticleFlag_AngleRange) ? Pick(c.initialAngle) : c.initialAngle.lower;
+    if (c.Has(ParticleFlag_StartSpinRange)) {
+        p.startSpin = Pick(c.startSpin);
+    }
+    if (c.Has(ParticleFlag_EndSpinRange)) {
+        p.endSpin = Pick(c.endSpin);
+    }
+    if (c.Has(ParticleFlag_LifeRange)) {
+        p.life = Pick(c.life);
+        p.inverseLife = InverseLife(p.life);
+    }
+    p.lifeLeft = p.life;
+
+    if (!c.Has(ParticleFlag_LocalSpace)) {
+        static const Matrix4 kIdentity;
+        const Matrix4 &r = m_owner != nullptr ? m_owner->Orientation() : kIdentity;
+        const Vector3 offset = m_owner != nullptr ? m_owner->Position() : Vector3();
+        const Vector3 at = Rotate(r, p.position);
+        p.position.Set(at.x + offset.x, at.y + offset.y, at.z + offset.z);
+        p.startVelocity = Rotate(r, p.startVelocity);
+        p.endVelocity = Rotate(r, p.endVelocity);
+        p.startAcceleration = Rotate(r, p.startAcceleration);
+        p.endAcceleration = Rotate(r, p.endAcceleration);
+    }
+
+    p.velocity = p.startVelocity;
+    p.gainedVelocity = p.startAcceleration;
+    p.size = p.startSize;
+}
+
+void ParticleEffect::Move(Particle &p, float t) const
+{
+    const ParticleConfiguration &c = m_config;
+    const float f = p.lifeLeft * p.inverseLife;
+    const float g = 1.0f - f;
+
+    if (c.Has(ParticleFlag_SizeOverLife)) {
+        p.size = p.startSize * f + p.endSize * g;
+    }
+    if (c.Has(ParticleFlag_ColourOverLife)) {
+        for (int i = 0; i < 4; ++i) {
+            p.colour[i] = p.startColour[i] * f + p.endColour[i] * g;
+        }
+    } else {
+        std::memcpy(p.colour, p.startColour, sizeof p.colour);
+    }
+    if (c.Has(ParticleFlag_VelocityOverLife)) {
+        p.velocity = Lerp(p.startVelocity, p.endVelocity, f, g);
+    }
+    if (c.Has(ParticleFlag_HasAcceleration)) {
+        const Vector3 a = c.Has(ParticleFlag_AccelerationOverLife)
+                              ? Lerp(p.startAcceleration, p.endAcceleration, f, g)
+                              : p.startAcceleration;
+        p.gainedVelocity.Set(p.gainedVelocity.x + a.x * t, p.gainedVelocity.y + a.y * t,
+                             p.gainedVelocity.z + a.z * t);
+        p.position.Set(p.position.x + (p.velocity.x + p.gainedVelocity.x) * t,
+                       p.position.y + (p.velocity.y + p.gainedVelocity.y) * t,
+                       p.position.z + (p.velocity.z + p.gainedVelocity.z) * t);
+    } else {
+        p.position.Set(p.position.x + p.velocity.x * t, p.position.y + p.velocity.y * t,
+                       p.position.z + p.velocity.z * t);
+    }
+    if (c.Has(ParticleFlag_HasSpin)) {
+        p.angle += t * (c.Has(ParticleFlag_SpinOverLife) ? p.startSpin * f + p.endSpin * g : p.startSpin);
+    }
+    if (c.Has(ParticleFlag_AnyFade)) {
+        const float age = p.life - p.lifeLeft;
+        if (c.Has(ParticleFlag_FadeIn) && age < c.fadeInTime) {
+            p.colour[3] *= age * c.inverseFadeIn;
+        } else if (c.Has(ParticleFlag_FadeOut) && p.lifeLeft < c.fadeOutTime) {
+            p.colour[3] *= p.lifeLeft * c.inverseFadeOut;
+        }
+    }
+}
+
+int ParticleEffect::FillBatch()
+{
+    ParticleBatch &batch = ParticleBatch::Instance();
+    // Counted without overflow: the count only feeds the flicker mask.
+    m_frameCount = static_cast<int>(static_cast<uint32_t>(m_frameCount) + 1u);
+    const uint32_t mask = static_cast<uint32_t>(m_config.flicker);
+    const uint32_t frame = static_cast<uint32_t>(m_frameCount);
+    const bool local = m_config.Has(ParticleFlag_LocalSpace) && m_owner != nullptr;
+    int written = 0;
+    for (int i = m_liveCount - 1; i >= 0; --i) {
+        const Particle &p = m_pool[i];
+        if (mask != 0 && (mask & frame) != (mask & p.serial)) {
+            continue;
+        }
+        Vector3 at = p.position;
+        if (local) {
+            const Vector3 turned = Rotate(m_owner->Orientation(), at);
+            const Vector3 &offset = m_owner->Position();
+            at.Set(turned.x + offset.x, turned.y + offset.y, turned.z + offset.z);
+        }
+        // More particles than one batch holds are drawn in several batches.
+        if (batch.IsFull()) {
+            batch.Flush();
+        }
+        batch.AppendQuad(at, p.size, p.angle, p.colour);
+        ++written;
+    }
+    return written;
+}
+
+void ParticleEffect::Draw()
+{
+    if (!IsAlive() || m_liveCount == 0 || m_pool == nullptr) {
+        return;
+    }
+    if (m_config.blendMode == 0) {
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+    } else if (m_config.blendMode == 1) {
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    }
+    if (m_texture.IsSet()) {
+        m_texture->Bind();
+    }
+    FillBatch();
+    ParticleBatch::Instance().Flush();
+}
+
+// ---- Combinations ----
+
+ParticleEffect_Combi::ParticleEffect_Combi(const char *fileName)
+{
+    ParticleBatch::Instance();
+    if (fileName != nullptr) {
+        LoadFile(fileName);
+    }
+}
+
+bool ParticleEffect_Combi::LoadFile(const char *fileName)
+{
+    FileData file(fileName, PathKind_Resource);
+    if (file.Size() == 0) {
+        Release();
+        return false;
+    }
+    return LoadText(file.Text());
+}
+
+bool ParticleEffect_Combi::LoadText(const char *text)
+{
+    m_current = nullptr;
+    m_skipping = false;
+    const bool parsed = Parse(text);
+    Release();
+    m_current = nullptr;
+    m_skipping = false;
+    return parsed;
+}
+
+bool ParticleEffect_Combi::OnElementStart(const StringDyn &name, const StringPairs &attributes)
+{
+    const NameHash hash = HashName(name.CStr());
+    if (m_skipping) {
+        return true;
+    }
+    if (m_current != nullptr) {
+        ReadEffectElement(hash, attributes);
+    } else {
+        ReadTopElement(hash, attributes);
+    }
+    return true;
+}
+
+bool ParticleEffect_Combi::OnElementEnd(const StringDyn &name)
+{
+    if (HashName(name.CStr()) != ParticleElement::kSubEffect) {
+        return true;
+    }
+    if (m_current != nullptr) {
+        Vector3 &at = m_current->Configuration().emitterPosition;
+        at.Set(at.x + m_offset.x, at.y + m_offset.y, at.z + m_offset.z);
+    }
+    m_current = nullptr;
+    m_skipping = false;
+    return true;
+}
+
+void ParticleEffect_Combi::ReadTopElement(NameHash hash, const StringPairs &attributes)
+{
+    using namespace ParticleElement;
+    const char *value = attributes.Get("value", 5).CStr();
+    const char *value2 = attributes.Get("value2", 6).CStr();
+    if (hash == kSubEffect) {
+        if (m_effects.Count() >= kMaxEffects) {
+            m_skipping = true;
+            return;
+        }
+        ParticleEffect *effect = new (std::nothrow) ParticleEffect(this);
+        if (effect == nullptr || m_effects.Add(effect) == 0) {
+            delete effect;
+            m_skipping = true;
+            return;
+        }
+        m_current = effect;
+    } else if (hash == kAnimSpeed) {
+        m_timeScale = ParticleValue::Float(value) * 0.01f;
+    } else if (hash == kEmitterPosition) {
+        ParticleValue::ReadVector(value, m_offset);
+    } else if (hash == kScaleAll) {
+        const float factor = ParticleValue::Float(value);
+        for (unsigned i = 0; i < m_effects.Count(); ++i) {
+            ParticleConfiguration &c = m_effects[i]->Configuration();
+            ScaleVector(c.emitterPosition, factor);
+            ScaleVector(c.emitterSize, factor);
+            ScaleVector(c.emitterDirection, factor);
+            for (ParticleRange<float> *r : {&c.startSize, &c.endSize, &c.startSpeed, &c.endSpeed}) {
+                r->lower *= factor;
+                r->upper *= factor;
+            }
+        }
+    } else if (hash == kScaleAxis) {
+        const long axis = ParticleValue::Integer(value);
+        const float factor = ParticleValue::Float(value2);
+        if (axis < 0 || axis > 2) {
+            return; // there is no such component
+        }
+        for (unsigned i = 0; i < m_effects.Count(); ++i) {
+            ForAxisVectors(m_effects[i]->Configuration(), [axis, factor](Vector3 &v) { Component(v, axis) *= factor; });
+        }
+    } else if (hash == kSwapAxis) {
+        const long a = ParticleValue::Integer(value);
+        const long b = ParticleValue::Integer(value2);
+        if (a < 0 || a > 2 || b < 0 || b > 2) {
+            return;
+        }
+        for (unsigned i = 0; i < m_effects.Count(); ++i) {
+            ForAxisVectors(m_effects[i]->Configuration(), [a, b](Vector3 &v) {
+                const float held = Component(v, a);
+                Component(v, a) = Component(v, b);
+                Component(v, b) = held;
+            });
+        }
+    }
+}
+
+void ParticleEffect_Combi::ReadEffectElement(NameHash hash, const StringPairs &attributes)
+{
+    using namespace ParticleElement;
+    ParticleConfiguration &c = m_current->Configuration();
+    const char *value = attributes.Get("value", 5).CStr();
+    const char *value2 = attributes.Get("value2", 6).CStr();
+    auto floats = [value, value2](ParticleRange<float> &r) {
+        r.lower = ParticleValue::Float(value);
+        r.upper = ParticleValue::Float(value2);
+    };
+    auto vectors = [value, value2](ParticleRange<Vector3> &r) {
+        ParticleValue::ReadVector(value, r.lower);
+        ParticleValue::ReadVector(value2, r.upper);
+    };
+    auto colours = [value, value2](ParticleRange<ParticleColour> &r) {
+        r.lower = ParticleValue::Colour(value);
+        r.upper = ParticleValue::Colour(value2);
+    };
+
+    switch (hash) {
+    case kMaxParticles:
+        c.maxParticles = static_cast<uint32_t>(ParticleValue::Integer(value));
+        break;
+    case kExtraValue:
+    case kExtraValueOld:
+        c.extraValue = static_cast<int32_t>(ParticleValue::Integer(value));
+        break;
+    case kAnimSpeed:
+        c.timeScale = ParticleValue::Float(value) * 0.01f;
+        break;
+    case kExtraFlag:
+    case kExtraFlagOld:
+        c.Set(ParticleFlag_Extra, true);
+        break;
+    case kKeepOrder:
+    case kKeepOrderOld:
+        c.Set(ParticleFlag_KeepOrder, true);
+        break;
+    case kKillRandomWhenFull:
+    case kKillRandomWhenFullOld:
+        c.Set(ParticleFlag_KillRandom, true);
+        break;
+    case kLocalSpace:
+    case kLocalSpaceOld:
+        c.Set(ParticleFlag_LocalSpace, true);
+        break;
+    case kRate:
+        c.emissionRate = static_cast<float>(ParticleValue::Integer(value));
+        break;
+    case kEmitterDelay:
+        c.emitterDelay = ParticleValue::Float(value);
+        break;
+    case kEmitterLife:
+        c.emitterLife = ParticleValue::Float(value);
+        break;
+    case kEmitterType:
+        c.emitterType = static_cast<int32_t>(ParticleValue::Integer(value));
+        break;
+    case kEmitterPosition:
+        ParticleValue::ReadVector(value, c.emitterPosition);
+        break;
+    case kEmitterSize:
+        ParticleValue::ReadVector(value, c.emitterSize);
+        break;
+    case kEmitterDirection:
+        ParticleValue::ReadVector(value, c.emitterDirection);
+        break;
+    case kLifeTime:
+        floats(c.life);
+        break;
+    case kFadeIn:
+        c.fadeInTime = ParticleValue::Float(value);
+        break;
+    case kFadeOut:
+        c.fadeOutTime = ParticleValue::Float(value);
+        break;
+    case kStartSize:
+        floats(c.startSize);
+        break;
+    case kEndSize:
+        floats(c.endSize);
+        break;
+    case kInitialAngle:
+        floats(c.initialAngle);
+        break;
+    case kStartDirection:
+        vectors(c.startVelocity);
+        break;
+    case kEndDirection:
+        vectors(c.endVelocity);
+        break;
+    case kStartAcceleration:
+        vectors(c.startAcceleration);
+        break;
+    case kEndAcceleration:
+        vectors(c.endAcceleration);
+        break;
+    case kStartSpeed:
+        floats(c.startSpeed);
+        break;
+    case kEndSpeed:
+        floats(c.endSpeed);
+        break;
+    case kStartRotation:
+        floats(c.startSpin);
+        break;
+    case kEndRotation:
+        floats(c.endSpin);
+        break;
+    case kBlendMode:
+        c.blendMode = static_cast<int32_t>(ParticleValue::Integer(value));
+        break;
+    case kTextureFileName:
+        c.textureName = value;
+        break;
+    case kStartColour:
+        colours(c.startColour);
+        break;
+    case kEndColour:
+        colours(c.endColour);
+        break;
+    case kFlicker:
+        c.flicker = static_cast<int32_t>(ParticleValue::Integer(value));
+        break;
+    default:
+        break;
+    }
+}
+
+bool ParticleEffect_Combi::Prepare()
+{
+    m_position = Vector3();
+    m_orientation.Identity();
+    m_blendSummary = -1;
+    m_capacity = 0;
+    bool all = true;
+    for (unsigned i = 0; i < m_effects.Count(); ++i) {
+        ParticleEffect *effect = m_effects[i];
+        const int blend = effect->Configuration().blendMode;
+        if (m_blendSummary == -1) {
+            m_blendSummary = blend;
+        } else if (m_blendSummary != blend) {
+            m_blendSummary = 2;
+        }
+        if (!effect->Prepare()) {
+            all = false;
+        }
+        m_capacity += static_cast<int>(effect->Configuration().maxParticles);
+    }
+    return all;
+}
+
+void ParticleEffect_Combi::Reset()
+{
+    for (unsigned i = 0; i < m_effects.Count(); ++i) {
+        m_effects[i]->Reset();
+    }
+}
+
+void ParticleEffect_Combi::SetEmitting(bool on)
+{
+    for (unsigned i = 0; i < m_effects.Count(); ++i) {
+        m_effects[i]->SetEmitting(on);
+    }
+}
+
+void ParticleEffect_Combi::Trigger()
+{
+    for (unsigned i = 0; i < m_effects.Count(); ++i) {
+        m_effects[i]->Trigger();
+    }
+}
+
+void ParticleEffect_Combi::TriggerAt(const Vector3 &point)
+{
+    m_position = point;
+    m_orientation.Identity();
+    Trigger();
+}
+
+void ParticleEffect_Combi::Update(float dt)
+{
+    m_drawn = false;
+    int total = 0;
+    for (unsigned i = 0; i < m_effects.Count(); ++i) {
+        total += m_effects[i]->Update(dt * m_timeScale);
+    }
+    m_liveTotal = total;
+}
+
+void ParticleEffect_Combi::Draw()
+{
+    glDisable(GL_CULL_FACE);
+    glDepthMask(GL_FALSE);
+    glEnable(GL_BLEND);
+    glEnable(GL_TEXTURE_2D);
+    glDisable(GL_LIGHTING);
+    glShadeModel(GL_FLAT);
+    if (!m_drawn) {
+        m_drawn = true;
+        ParticleBatch &batch = ParticleBatch::Instance();
+        for (unsigned i = 0; i < m_effects.Count(); ++i) {
+            batch.Clear();
+            m_effects[i]->Draw();
+        }
+    }
+    glDepthMask(GL_TRUE);
+    glEnable(GL_CULL_FACE);
+}
+
+} // namespace Tolva
