@@ -23,7 +23,7 @@ echo "== Fuzz targets"
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSNAPMAW_FUZZ=ON \
   -DSNAPMAW_TESTS=OFF -DSNAPMAW_WERROR=ON >/dev/null
 # Each target with its run count: the GL-backed ones are slower per run.
-fuzz_runs=(data_readers:20000 sound_load:20000 model_load:20000 texture_load:4000 font_load:400 particle_load:3000)
+fuzz_runs=(data_readers:20000 sound_load:20000 model_load:20000 texture_load:4000 font_load:400 particle_load:3000 layout_load:5000)
 targets=()
 for entry in "${fuzz_runs[@]}"; do targets+=("fuzz_${entry%%:*}"); done
 cmake --build build-fuzz -j "$jobs" --target "${targets[@]}"

@@ -237,19 +237,35 @@ void TString<C, Alloc>::ReplaceAll(const C *find, const C *replacement, SearchFu
     }
     const unsigned findLength = static_cast<unsigned>(std::strlen(find));
     const unsigned replacementLength = static_cast<unsigned>(std::strlen(replacement));
+    // Built into a new string in one pass, so many matches cost linear time.
+    // After each replacement the byte that follows the match is copied as it
+    // is: searching resumes one byte past the inserted text, so a match that
+    // starts right after a replacement is left alone.
+    TString out;
     unsigned pos = 0;
+    unsigned replaced = 0;
     while (pos <= m_length) {
         const C *hit = search(this->m_data + pos, find);
         if (hit == nullptr) {
             break;
         }
         const unsigned at = static_cast<unsigned>(hit - this->m_data);
-        Erase(at, at + findLength);
-        Insert(at, replacement);
-        // Continue one byte past the inserted text, so a match that starts right
-        // after a replacement is left alone.
-        pos = at + replacementLength + 1;
+        AppendGrowing(out, this->m_data + pos, at - pos);
+        AppendGrowing(out, replacement, replacementLength);
+        pos = at + findLength;
+        if (pos < m_length) {
+            AppendGrowing(out, this->m_data + pos, 1);
+        }
+        ++pos;
+        ++replaced;
     }
+    if (replaced == 0) {
+        return;
+    }
+    if (pos < m_length) {
+        AppendGrowing(out, this->m_data + pos, m_length - pos);
+    }
+    Assign(out);
 }
 
 template <class C, class Alloc>
@@ -462,5 +478,23 @@ bool TString<C, Alloc>::SaveToFile(const char *path) const
 }
 
 template class TString<char, AllocPolicy_Malloc<char, 32> >;
+
+void AppendGrowing(StringDyn &text, const char *bytes, unsigned n)
+{
+    if (n == 0) {
+        return;
+    }
+    const unsigned length = text.Length();
+    if (length + n >= text.Capacity()) {
+        const unsigned capacity = text.Capacity();
+        unsigned room = capacity < 64u ? 64u : (capacity >= 0x40000000u ? capacity + 32u : capacity * 2u);
+        if (room < length + n + 1) {
+            room = length + n + 1;
+        }
+        text.SetLength(room - 1);
+        text.Truncate(length);
+    }
+    text.Append(bytes, n);
+}
 
 } // namespace Tolva

@@ -81,6 +81,12 @@ private:
 
 using StringDyn = TString<char, AllocPolicy_Malloc<char, 32> >;
 
+// Appends n bytes, doubling the room when it runs out instead of growing in
+// 32-byte steps: for texts built up piece by piece, which would otherwise
+// cost time quadratic in their length wherever the heap cannot grow a block
+// in place.
+void AppendGrowing(StringDyn &text, const char *bytes, unsigned n);
+
 // The one shared empty string that every failed look-up answers.
 extern const StringDyn EmptyString;
 

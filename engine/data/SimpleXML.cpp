@@ -28,20 +28,11 @@ bool Is(const StringDyn &text, const char *literal, unsigned length)
     return text.Length() == length && std::memcmp(text.CStr(), literal, length) == 0;
 }
 
-// The working buffers grow one character at a time. Strings grow in fixed
-// steps, which makes a long value cost time quadratic in its length wherever
-// the heap cannot grow a block in place; doubling the room here keeps every
-// parse linear in the size of its text.
+// The working buffers grow one character at a time; they double their room
+// so that every parse stays linear in the size of its text.
 void AppendChar(StringDyn &text, char c)
 {
-    const unsigned length = text.Length();
-    if (length + 1 >= text.Capacity()) {
-        const unsigned capacity = text.Capacity();
-        const unsigned room = capacity < 64u ? 64u : (capacity >= 0x40000000u ? capacity + 32u : capacity * 2u);
-        text.SetLength(room - 1);
-        text.Truncate(length);
-    }
-    text.Append(&c, 1);
+    AppendGrowing(text, &c, 1);
 }
 
 // Gives the string's storage back to the heap.

@@ -1,15 +1,56 @@
-// Reads a layout file into a layout.
+// Reads a layout file into a layout: the file's macros are expanded, then its
+// flat element vocabulary builds items, animations, blocks and keys.
 #pragma once
+
+#include "engine/core/Hash.h"
+#include "engine/data/SimpleXML.h"
 
 namespace Tolva {
 
 class Layout;
+class Layout_Item;
+class Layout_Animation;
+class Layout_AnimationItem;
+class Layout_If;
+struct Layout_Key;
+struct Layout_Values;
 
-class LayoutFromXML {
+// Our own readable names for the four elements that are otherwise known only
+// by their hashes; the loader accepts either spelling.
+constexpr const char *kLayoutKeepPressName = "keep_press";   // hash 0x53160336 also accepted
+constexpr const char *kLayoutTimeCapName = "time_cap";       // hash 0x292516f2 also accepted
+constexpr const char *kLayoutResumeName = "resume";          // hash 0xecdc6aa9 also accepted
+constexpr const char *kLayoutGlideTimeName = "glide_time";   // hash 0xff92f31d also accepted
+
+class LayoutFromXML : public SimpleXML {
 public:
     // Fills `layout` from the file at `path`; answers whether the file was read.
-    // A file that cannot be read leaves the layout empty.
+    // A file that cannot be read leaves the layout reset and empty.
     static bool Load(Layout *layout, const char *path);
+    // The same for a text already in memory (expanded in place).
+    static bool LoadText(Layout *layout, StringDyn &text);
+
+    bool OnElementStart(const StringDyn &name, const StringPairs &attributes) override;
+    bool OnElementEnd(const StringDyn &name) override;
+
+private:
+    explicit LayoutFromXML(Layout *layout);
+    // The condition block that block flags go to, made unconditional when none is current.
+    Layout_If *CurrentOrNewBlock();
+    // Elements that write into the values target; answers whether `h` was one.
+    bool ValueElement(NameHash h, const StringDyn &value);
+    // Elements that store touch handlers and their sounds.
+    void Handler(unsigned index, const StringDyn &id, const StringDyn &value);
+    void HandlerSound(unsigned index, const StringDyn &value);
+
+    Layout *m_layout;
+    Layout_Item *m_item = nullptr;
+    Layout_Animation *m_animation = nullptr;
+    Layout_AnimationItem *m_animationItem = nullptr;
+    Layout_If *m_block = nullptr;
+    Layout_Key *m_key = nullptr;
+    Layout_Values *m_target = nullptr;
+    NameHash m_interpolation;
 };
 
 } // namespace Tolva

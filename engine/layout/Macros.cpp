@@ -1,7 +1,6 @@
 #include "engine/layout/Macros.h"
 
 #include "engine/core/Array.h"
-#include "engine/core/Util.h"
 
 #include <cstring>
 #include <utility>
@@ -15,11 +14,13 @@ namespace {
 // A single text (a body or the file) never grows past kMaxExpandedLength, one
 // file's whole expansion writes at most kExpansionBudget bytes, and a file
 // keeps at most kMaxMacros definitions (further ones are only removed).
-constexpr unsigned kMaxExpandedLength = 4u * 1024u * 1024u;
-constexpr size_t kExpansionBudget = 64u * 1024u * 1024u;
+constexpr unsigned kMaxExpandedLength = 1024u * 1024u;
+constexpr size_t kExpansionBudget = 8u * 1024u * 1024u;
 constexpr unsigned kMaxMacros = 1024;
 constexpr unsigned kMaxBodyRounds = 256;
 constexpr unsigned kMaxArguments = 10;
+// Longer names are not macro names: such definitions are removed but unused.
+constexpr unsigned kMaxNameLength = 64;
 
 bool IsNameEnd(char c)
 {
@@ -36,10 +37,30 @@ bool StartsWith(const char *text, const char *word)
     return std::strncmp(text, word, std::strlen(word)) == 0;
 }
 
+// A substring search with the contract of strstr whose cost is what it reads
+// up to the match, also where the C library's search is checked or measured
+// as a whole text on every call.
+const char *Search(const char *text, const char *part)
+{
+    if (part[0] == 0) {
+        return text;
+    }
+    for (const char *p = std::strchr(text, part[0]); p != nullptr; p = std::strchr(p + 1, part[0])) {
+        size_t i = 1;
+        while (part[i] != 0 && p[i] == part[i]) {
+            ++i;
+        }
+        if (part[i] == 0) {
+            return p;
+        }
+    }
+    return nullptr;
+}
+
 // Finds "#enddef" at or after `from`; answers its position or -1.
 long FindEnd(const StringDyn &text, unsigned from)
 {
-    const char *found = FindText(text.CStr() + from, "#enddef");
+    const char *found = Search(text.CStr() + from, "#enddef");
     return found == nullptr ? -1 : static_cast<long>(found - text.CStr());
 }
 
@@ -51,19 +72,19 @@ void ExpandArguments(StringDyn &body, const StringDyn *arguments, unsigned count
         marker[0] = '$';
         marker[1] = static_cast<char>('0' + i);
         marker[2] = 0;
-        body.ReplaceAll(marker, arguments[i].CStr(), std::strstr);
+        body.ReplaceAll(marker, arguments[i].CStr(), Search);
     }
 }
 
-// SubstituteDefine, charging what it writes to `budget`; once the budget
-// would be exceeded the target is left as it is.
+// SubstituteDefine, charging what it reads and writes to `budget`; once the
+// budget would be exceeded the target is left as it is.
 unsigned Substitute(StringDyn &target, const define &macro, size_t &budget);
 
 } // namespace
 
 unsigned SubstituteDefine(StringDyn &target, const define &macro)
 {
-    size_t budget = kMaxExpandedLength;
+    size_t budget = kExpansionBudget;
     return Substitute(target, macro, budget);
 }
 
@@ -72,16 +93,20 @@ namespace {
 unsigned Substitute(StringDyn &target, const define &macro, size_t &budget)
 {
     const unsigned nameLength = macro.name.Length();
-    if (nameLength == 0 || target.Length() == 0) {
+    // Searching costs what it reads; once the budget is spent nothing more is
+    // searched or written.
+    const size_t scan = static_cast<size_t>(target.Length()) + 1;
+    if (nameLength == 0 || nameLength > kMaxNameLength || target.Length() == 0 || budget < scan) {
         return 0;
     }
+    budget -= scan;
     const char *text = target.CStr();
     const unsigned length = target.Length();
     StringDyn out;
     unsigned count = 0;
     unsigned at = 0; // where the unsearched rest of the target begins
     while (at < length) {
-        const char *hit = FindText(text + at, macro.name.CStr());
+        const char *hit = Search(text + at, macro.name.CStr());
         if (hit == nullptr) {
             break;
         }
@@ -115,8 +140,8 @@ unsigned Substitute(StringDyn &target, const define &macro, size_t &budget)
         if (out.Length() + (start - at) + expansion.Length() > kMaxExpandedLength) {
             break; // the rest stays as it is
         }
-        out.Append(text + at, start - at);
-        out.Append(expansion);
+        AppendGrowing(out, text + at, start - at);
+        AppendGrowing(out, expansion.CStr(), expansion.Length());
         at = end;
         ++count;
     }
@@ -124,7 +149,7 @@ unsigned Substitute(StringDyn &target, const define &macro, size_t &budget)
         return 0;
     }
     if (at < length) {
-        out.Append(text + at, length - at);
+        AppendGrowing(out, text + at, length - at);
     }
     if (out.Length() > budget) {
         return 0;

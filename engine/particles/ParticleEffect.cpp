@@ -334,10 +334,13 @@ int ParticleEffect::Update(float dt)
         if (m_accumulator >= 1.0f) {
             // Counted in double: a huge rate or step owes more particles than
             // an int holds; the pool's room bounds what is made.
-            double owed = std::trunc(static_cast<double>(m_accumulator));
+            const double owed = std::trunc(static_cast<double>(m_accumulator));
             m_accumulator = std::isfinite(m_accumulator) ? m_accumulator - static_cast<float>(owed) : 0.0f;
-            const double excess = static_cast<double>(m_liveCount) + owed - static_cast<double>(maxParticles);
-            if (excess > 0.0) {
+            // What the pool still has room for is counted in integers: a
+            // difference of huge doubles is not exact and could overshoot it.
+            const int room = maxParticles > m_liveCount ? maxParticles - m_liveCount : 0;
+            if (owed > static_cast<double>(room)) {
+                const double excess = owed - static_cast<double>(room);
                 if (m_config.Has(ParticleFlag_KillRandom) && m_liveCount > 0) {
                     // Beyond one pick per pool place more picks change little and
                     // would only cost time.
@@ -347,9 +350,10 @@ int ParticleEffect::Update(float dt)
                         m_pool[RandomInt() % live].lifeLeft = 0.0f;
                     }
                 }
-                owed -= excess;
+                spawn = room;
+            } else {
+                spawn = owed > 0.0 ? static_cast<int>(owed) : 0;
             }
-            spawn = owed > 0.0 ? static_cast<int>(owed) : 0;
         }
         for (int k = 0; k < spawn; ++k) {
             Particle &p = m_pool[m_liveCount];

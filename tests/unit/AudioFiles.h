@@ -43,25 +43,25 @@ inline void Put16(std::string &out, unsigned v)
     out.push_back(static_cast<char>((v >> 8) & 0xFF));
 }
 
-inline std::string MakeWav(const WavSpec &spec, const std::string &samples)
+inline std::string MakeWav(const WavSpec &wav, const std::string &samples)
 {
     std::string body = "WAVEfmt ";
-    Put32(body, spec.formatSize);
-    Put16(body, spec.audioFormat);
-    Put16(body, spec.channels);
-    Put32(body, spec.rate);
-    Put32(body, spec.rate * spec.channels * spec.bits / 8);
-    Put16(body, spec.channels * spec.bits / 8);
-    Put16(body, spec.bits);
-    if (spec.formatSize > 16 && spec.formatSize < 64) {
-        body.append(spec.formatSize - 16, '\0');
+    Put32(body, wav.formatSize);
+    Put16(body, wav.audioFormat);
+    Put16(body, wav.channels);
+    Put32(body, wav.rate);
+    Put32(body, wav.rate * wav.channels * wav.bits / 8);
+    Put16(body, wav.channels * wav.bits / 8);
+    Put16(body, wav.bits);
+    if (wav.formatSize > 16 && wav.formatSize < 64) {
+        body.append(wav.formatSize - 16, '\0');
     }
-    body += spec.betweenChunks;
+    body += wav.betweenChunks;
     body += "data";
-    Put32(body, spec.claimDataSize ? spec.claimedDataSize : static_cast<uint32_t>(samples.size()));
+    Put32(body, wav.claimDataSize ? wav.claimedDataSize : static_cast<uint32_t>(samples.size()));
     body += samples;
     std::string file = "RIFF";
-    Put32(file, static_cast<uint32_t>(static_cast<int>(body.size()) + spec.riffSizeError));
+    Put32(file, static_cast<uint32_t>(static_cast<int>(body.size()) + wav.riffSizeError));
     return file + body;
 }
 

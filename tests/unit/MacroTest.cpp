@@ -91,5 +91,5 @@ TEST(Macros, NestedMacrosExpandFullyUntilTheyGrowTooLarge)
     // A body that keeps bringing its own name back, and a chain that would
     // grow to terabytes: both end, within the size bound.
     EXPECT_NO_FATAL_FAILURE(Expand("#define A\nA\n#enddef\n#define B\nA\n#enddef\nB"));
-    EXPECT_LE(Expand(Chain(12)).size(), 4u * 1024u * 1024u);
+    EXPECT_LE(Expand(Chain(12)).size(), 1024u * 1024u);
 }

@@ -550,6 +550,24 @@ TEST_F(ParticleSim, AbsurdValuesStayBoundedAndDefined)
     EXPECT_FALSE(std::isnan(p.size));
 }
 
+TEST_F(ParticleSim, HugeRatesNeverSpawnPastThePool)
+{
+    // Owed counts this large are not exact as doubles; the pool's room is.
+    for (const char *pool : {"", "<max_particles value=\"3\"/>", "<max_particles value=\"0\"/>"}) {
+        ParticleEffect_Combi combi;
+        const std::string text = std::string("<pfx><sub_fx>") + pool +
+                                 "<emitter_particles_per_second value=\"99999999999483647\"/></sub_fx></pfx>";
+        ASSERT_TRUE(combi.LoadText(text.c_str()));
+        ASSERT_TRUE(combi.Effect(0)->PreparePool());
+        combi.Trigger();
+        for (float dt : {0.0f, 0.016f, 0.5f, 3.0f}) {
+            combi.Update(dt);
+            EXPECT_LE(combi.Effect(0)->LiveCount(), static_cast<int>(combi.Effect(0)->Configuration().maxParticles))
+                << "pool " << pool;
+        }
+    }
+}
+
 TEST(ParticleEffectState, AnEffectWithoutPoolStaysDead)
 {
     ParticleEffect effect;

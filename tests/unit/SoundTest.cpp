@@ -80,13 +80,13 @@ std::string LongSound()
     return MakeWav(WavSpec(), SquareWave(22050));
 }
 
-WavSpec Spec(unsigned channels, unsigned bits, uint32_t rate)
+WavSpec Format(unsigned channels, unsigned bits, uint32_t rate)
 {
-    WavSpec spec;
-    spec.channels = channels;
-    spec.bits = bits;
-    spec.rate = rate;
-    return spec;
+    WavSpec wav;
+    wav.channels = channels;
+    wav.bits = bits;
+    wav.rate = rate;
+    return wav;
 }
 
 struct WavCase {
@@ -104,27 +104,27 @@ std::vector<WavCase> WavCases()
     std::vector<WavCase> cases;
     const std::string tone = SquareWave(100); // 200 bytes of 16-bit mono
     cases.push_back({"16-bit mono", MakeWav(WavSpec(), tone), true, 1, 16, 22050, 200});
-    cases.push_back({"8-bit stereo", MakeWav(Spec(2, 8, 11025), SquareWave(50, 2, 8)), true, 2, 8, 11025, 100});
-    cases.push_back({"16-bit stereo at its own rate", MakeWav(Spec(2, 16, 48000), SquareWave(50, 2)), true, 2, 16,
+    cases.push_back({"8-bit stereo", MakeWav(Format(2, 8, 11025), SquareWave(50, 2, 8)), true, 2, 8, 11025, 100});
+    cases.push_back({"16-bit stereo at its own rate", MakeWav(Format(2, 16, 48000), SquareWave(50, 2)), true, 2, 16,
                      48000, 200});
-    cases.push_back({"24-bit samples taken as 16-bit", MakeWav(Spec(1, 24, 22050), std::string(300, '\x10')), true,
+    cases.push_back({"24-bit samples taken as 16-bit", MakeWav(Format(1, 24, 22050), std::string(300, '\x10')), true,
                      1, 16, 22050, 300});
     {
-        WavSpec spec;
-        spec.formatSize = 18; // with the extension size field
-        cases.push_back({"18-byte format chunk", MakeWav(spec, tone), true, 1, 16, 22050, 200});
+        WavSpec wav;
+        wav.formatSize = 18; // with the extension size field
+        cases.push_back({"18-byte format chunk", MakeWav(wav, tone), true, 1, 16, 22050, 200});
     }
     cases.push_back({"44 bytes: header only", MakeWav(WavSpec(), ""), false, 0, 0, 0, 0});
-    cases.push_back({"45 bytes: one 8-bit sample", MakeWav(Spec(1, 8, 8000), "\x80"), true, 1, 8, 8000, 1});
+    cases.push_back({"45 bytes: one 8-bit sample", MakeWav(Format(1, 8, 8000), "\x80"), true, 1, 8, 8000, 1});
     for (int error : {-1, 1}) {
-        WavSpec spec;
-        spec.riffSizeError = error;
-        cases.push_back({"RIFF size not file size - 8", MakeWav(spec, tone), false, 0, 0, 0, 0});
+        WavSpec wav;
+        wav.riffSizeError = error;
+        cases.push_back({"RIFF size not file size - 8", MakeWav(wav, tone), false, 0, 0, 0, 0});
     }
     {
-        WavSpec spec;
-        spec.betweenChunks = std::string("LIST\x04\0\0\0INFO", 12);
-        cases.push_back({"LIST chunk between fmt and data", MakeWav(spec, tone), false, 0, 0, 0, 0});
+        WavSpec wav;
+        wav.betweenChunks = std::string("LIST\x04\0\0\0INFO", 12);
+        cases.push_back({"LIST chunk between fmt and data", MakeWav(wav, tone), false, 0, 0, 0, 0});
     }
     {
         std::string bytes = MakeWav(WavSpec(), tone);
@@ -138,32 +138,32 @@ std::vector<WavCase> WavCases()
         cases.push_back({"no fmt chunk first", bytes, false, 0, 0, 0, 0});
     }
     {
-        WavSpec spec;
-        spec.formatSize = 15;
-        cases.push_back({"format chunk under 16 bytes", MakeWav(spec, tone), false, 0, 0, 0, 0});
-        spec.formatSize = 17; // written without the pad byte RIFF asks for
-        cases.push_back({"odd format chunk size", MakeWav(spec, tone), false, 0, 0, 0, 0});
-        spec.formatSize = 0xFFFFFFF0u; // the data chunk would lie 4 GB on
-        cases.push_back({"format chunk past the end", MakeWav(spec, tone), false, 0, 0, 0, 0});
+        WavSpec wav;
+        wav.formatSize = 15;
+        cases.push_back({"format chunk under 16 bytes", MakeWav(wav, tone), false, 0, 0, 0, 0});
+        wav.formatSize = 17; // written without the pad byte RIFF asks for
+        cases.push_back({"odd format chunk size", MakeWav(wav, tone), false, 0, 0, 0, 0});
+        wav.formatSize = 0xFFFFFFF0u; // the data chunk would lie 4 GB on
+        cases.push_back({"format chunk past the end", MakeWav(wav, tone), false, 0, 0, 0, 0});
     }
     {
-        WavSpec spec;
-        spec.audioFormat = 3;
-        cases.push_back({"float samples", MakeWav(spec, tone), false, 0, 0, 0, 0});
+        WavSpec wav;
+        wav.audioFormat = 3;
+        cases.push_back({"float samples", MakeWav(wav, tone), false, 0, 0, 0, 0});
     }
-    cases.push_back({"zero channels", MakeWav(Spec(0, 16, 22050), tone), false, 0, 0, 0, 0});
-    cases.push_back({"three channels", MakeWav(Spec(3, 16, 22050), tone), false, 0, 0, 0, 0});
-    cases.push_back({"rate 0", MakeWav(Spec(1, 16, 0), tone), false, 0, 0, 0, 0});
-    cases.push_back({"rate 4 GHz", MakeWav(Spec(1, 16, 4000000000u), tone), false, 0, 0, 0, 0});
+    cases.push_back({"zero channels", MakeWav(Format(0, 16, 22050), tone), false, 0, 0, 0, 0});
+    cases.push_back({"three channels", MakeWav(Format(3, 16, 22050), tone), false, 0, 0, 0, 0});
+    cases.push_back({"rate 0", MakeWav(Format(1, 16, 0), tone), false, 0, 0, 0, 0});
+    cases.push_back({"rate 4 GHz", MakeWav(Format(1, 16, 4000000000u), tone), false, 0, 0, 0, 0});
     {
-        WavSpec spec;
-        spec.claimDataSize = true;
-        spec.claimedDataSize = 1000;
-        cases.push_back({"data claims more than the file holds", MakeWav(spec, tone), true, 1, 16, 22050, 200});
-        spec.claimedDataSize = 0xFFFFFFFFu;
-        cases.push_back({"data claims 4 GB", MakeWav(spec, tone), true, 1, 16, 22050, 200});
+        WavSpec wav;
+        wav.claimDataSize = true;
+        wav.claimedDataSize = 1000;
+        cases.push_back({"data claims more than the file holds", MakeWav(wav, tone), true, 1, 16, 22050, 200});
+        wav.claimedDataSize = 0xFFFFFFFFu;
+        cases.push_back({"data claims 4 GB", MakeWav(wav, tone), true, 1, 16, 22050, 200});
     }
-    cases.push_back({"a broken last frame is left out", MakeWav(Spec(2, 16, 22050), SquareWave(50, 2) + "\x01\x02\x03"),
+    cases.push_back({"a broken last frame is left out", MakeWav(Format(2, 16, 22050), SquareWave(50, 2) + "\x01\x02\x03"),
                      true, 2, 16, 22050, 200});
     return cases;
 }
@@ -195,7 +195,7 @@ TEST_F(LoopbackSound, WavFilesAreAcceptedOnlyAsTheHeaderRulesSay)
 
     // The format handed to OpenAL, named: 0x1100 + 2 for stereo + 1 for 16 bits.
     WavLayout layout;
-    const std::string stereo = MakeWav(Spec(2, 16, 48000), SquareWave(50, 2));
+    const std::string stereo = MakeWav(Format(2, 16, 48000), SquareWave(50, 2));
     ASSERT_TRUE(ReadWavLayout(reinterpret_cast<const unsigned char *>(stereo.data()), stereo.size(), layout));
     EXPECT_EQ(layout.format, 0x1103);
     EXPECT_EQ(layout.frequency, 48000u);
