@@ -178,6 +178,9 @@ void TString<C, Alloc>::Append(const C *text, unsigned n)
     if (n == 0 || text == nullptr) {
         return;
     }
+    if (n > 0xFFFFFFDEu - m_length) {
+        std::abort(); // the length could not be expressed
+    }
     const long self = OffsetOf(text);
     Reserve(m_length + n);
     const C *source = self >= 0 ? this->m_data + self : text;
@@ -205,6 +208,9 @@ void TString<C, Alloc>::Insert(unsigned pos, const C *text)
     // Copy first: the text may lie inside this string.
     TString copy(text);
     const unsigned n = copy.Length();
+    if (n > 0xFFFFFFDEu - m_length) {
+        std::abort(); // the length could not be expressed
+    }
     Reserve(m_length + n);
     std::memmove(this->m_data + pos + n, this->m_data + pos, (m_length - pos + 1) * sizeof(C));
     std::memcpy(this->m_data + pos, copy.CStr(), n * sizeof(C));
@@ -485,6 +491,9 @@ void AppendGrowing(StringDyn &text, const char *bytes, unsigned n)
         return;
     }
     const unsigned length = text.Length();
+    if (n > 0xFFFFFFDEu - length) {
+        std::abort(); // the length could not be expressed
+    }
     if (length + n >= text.Capacity()) {
         const unsigned capacity = text.Capacity();
         unsigned room = capacity < 64u ? 64u : (capacity >= 0x40000000u ? capacity + 32u : capacity * 2u);

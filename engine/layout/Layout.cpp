@@ -6,6 +6,7 @@
 
 #include <climits>
 #include <cmath>
+#include <cstdlib>
 
 namespace Tolva {
 
@@ -131,35 +132,37 @@ void Layout::SetVariable(NameHash name, const char *expression)
         return;
     }
     const char op = expression[0];
-    // The operand is copied first: it may be this very variable's text.
-    const StringDyn operand(op != 0 ? Resolve(expression + 1) : "");
+    // The operand may point into this very variable's text: every operator
+    // reads its number before the text is written, and Assign copies from
+    // its own buffer safely, so nothing is copied (and nothing allocated) here.
+    const char *operand = op != 0 ? Resolve(expression + 1) : "";
     const double current = slot->text.ToFloat();
     switch (op) {
     case '%': {
         const long a = slot->text.ToInt();
-        const long b = operand.ToInt();
+        const long b = std::strtol(operand, nullptr, 10);
         // A zero divisor (and -1, whose remainder is always 0 but whose
         // division can overflow) gives 0 instead of a trap.
         slot->text.Format("%ld", (b == 0 || b == -1) ? 0L : a % b);
         break;
     }
     case '*':
-        slot->text.Format("%f", static_cast<double>(static_cast<float>(current * operand.ToFloat())));
+        slot->text.Format("%f", static_cast<double>(static_cast<float>(current * std::strtod(operand, nullptr))));
         break;
     case '+':
-        slot->text.Format("%f", static_cast<double>(static_cast<float>(current + operand.ToFloat())));
+        slot->text.Format("%f", static_cast<double>(static_cast<float>(current + std::strtod(operand, nullptr))));
         break;
     case '-':
-        slot->text.Format("%f", static_cast<double>(static_cast<float>(current - operand.ToFloat())));
+        slot->text.Format("%f", static_cast<double>(static_cast<float>(current - std::strtod(operand, nullptr))));
         break;
     case '/': {
-        const double divisor = operand.ToFloat();
+        const double divisor = std::strtod(operand, nullptr);
         const float q = divisor == 0.0 ? 0.0f : static_cast<float>(current / divisor);
         slot->text.Format("%f", static_cast<double>(q));
         break;
     }
     case ':': {
-        const double divisor = operand.ToFloat();
+        const double divisor = std::strtod(operand, nullptr);
         const double q = divisor == 0.0 ? 0.0 : std::trunc(current / divisor);
         long n = 0;
         if (std::isfinite(q)) {
@@ -173,13 +176,11 @@ void Layout::SetVariable(NameHash name, const char *expression)
         slot->text.Assign(operand);
         break;
     case '~':
-        slot->text.Format("%f", static_cast<double>(static_cast<float>(1.0 - operand.ToFloat())));
+        slot->text.Format("%f", static_cast<double>(static_cast<float>(1.0 - std::strtod(operand, nullptr))));
         break;
-    default: {
-        const StringDyn value(Resolve(expression));
-        slot->text.Assign(value);
+    default:
+        slot->text.Assign(Resolve(expression));
         break;
-    }
     }
 }
 

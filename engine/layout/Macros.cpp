@@ -64,16 +64,27 @@ long FindEnd(const StringDyn &text, unsigned from)
     return found == nullptr ? -1 : static_cast<long>(found - text.CStr());
 }
 
-// The body with $0, $1, ... replaced by the arguments.
-void ExpandArguments(StringDyn &body, const StringDyn *arguments, unsigned count)
+// The body with $0, $1, ... replaced by the arguments. Answers false, with
+// the body half done, when the result could grow past the size bound: the
+// growth is checked before each replacement is made, so a long argument used
+// many times never builds a huge text.
+bool ExpandArguments(StringDyn &body, const StringDyn *arguments, unsigned count)
 {
     char marker[4];
     for (unsigned i = 0; i < count; ++i) {
         marker[0] = '$';
         marker[1] = static_cast<char>('0' + i);
         marker[2] = 0;
+        size_t uses = 0;
+        for (const char *at = Search(body.CStr(), marker); at != nullptr; at = Search(at + 2, marker)) {
+            ++uses;
+        }
+        if (static_cast<size_t>(body.Length()) + uses * arguments[i].Length() > kMaxExpandedLength) {
+            return false;
+        }
         body.ReplaceAll(marker, arguments[i].CStr(), Search);
     }
+    return true;
 }
 
 // SubstituteDefine, charging what it reads and writes to `budget`; once the
@@ -135,7 +146,9 @@ unsigned Substitute(StringDyn &target, const define &macro, size_t &budget)
                 }
             }
             end = closed ? i + 1 : length;
-            ExpandArguments(expansion, arguments, argumentCount);
+            if (!ExpandArguments(expansion, arguments, argumentCount)) {
+                break; // too large: the rest stays as it is
+            }
         }
         if (out.Length() + (start - at) + expansion.Length() > kMaxExpandedLength) {
             break; // the rest stays as it is

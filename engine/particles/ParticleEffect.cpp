@@ -436,6 +436,21 @@ void ParticleEffect::Spawn(Particle &p)
     p.lifeLeft = p.life;
 
     if (!c.Has(ParticleFlag_LocalSpace)) {
+        // The rotation below works on the vectors in place, so those without
+        // a range start again from the configuration: a reused slot must not
+        // turn an already turned vector once more.
+        if (!c.Has(ParticleFlag_StartVelocityRange)) {
+            p.startVelocity = c.startVelocity.lower;
+        }
+        if (!c.Has(ParticleFlag_EndVelocityRange)) {
+            p.endVelocity = c.endVelocity.lower;
+        }
+        if (!c.Has(ParticleFlag_StartAccelerationRange)) {
+            p.startAcceleration = c.startAcceleration.lower;
+        }
+        if (!c.Has(ParticleFlag_EndAccelerationRange)) {
+            p.endAcceleration = c.endAcceleration.lower;
+        }
         static const Matrix4 kIdentity;
         const Matrix4 &r = m_owner != nullptr ? m_owner->Orientation() : kIdentity;
         const Vector3 offset = m_owner != nullptr ? m_owner->Position() : Vector3();

@@ -92,4 +92,12 @@ TEST(Macros, NestedMacrosExpandFullyUntilTheyGrowTooLarge)
     // grow to terabytes: both end, within the size bound.
     EXPECT_NO_FATAL_FAILURE(Expand("#define A\nA\n#enddef\n#define B\nA\n#enddef\nB"));
     EXPECT_LE(Expand(Chain(12)).size(), 1024u * 1024u);
+
+    // A long argument used many times: the result would be 100 MB.
+    std::string many = "#define M\n";
+    for (int i = 0; i < 10000; ++i) {
+        many += "$0 ";
+    }
+    many += "\n#enddef\n<r>M(" + std::string(10000, 'x') + ")</r>";
+    EXPECT_LE(Expand(many).size(), 1024u * 1024u);
 }

@@ -437,6 +437,24 @@ TEST_F(ParticleSim, SpawnByEmitterTypeAndOrientation)
     EXPECT_NEAR(std::fabs(turned.position.x - 100.0f), 2.0f, 1e-4f);
 }
 
+TEST_F(ParticleSim, ReusedSlotsAreTurnedOnce)
+{
+    // One particle at a time, dying and born again in the same slot, in a
+    // combination turned by 90 degrees: each newborn is turned once.
+    ParticleEffect_Combi combi;
+    ASSERT_TRUE(combi.LoadText("<pfx><sub_fx><emitter_type value=\"2\"/><max_particles value=\"1\"/>"
+                               "<start_speed value=\"2\" value2=\"2\"/><life_time value=\"0.1\"/></sub_fx></pfx>"));
+    ASSERT_TRUE(combi.Effect(0)->PreparePool());
+    combi.Orientation().RotateZ(90.0f);
+    for (int frame = 0; frame < 6; ++frame) {
+        combi.Update(0.15f);
+        ASSERT_EQ(combi.Effect(0)->LiveCount(), 1) << frame;
+        const Particle &p = combi.Effect(0)->Particles()[0];
+        EXPECT_NEAR(std::fabs(p.startVelocity.x), 2.0f, 1e-4f) << frame;
+        EXPECT_NEAR(p.startVelocity.y, 0.0f, 1e-4f) << frame;
+    }
+}
+
 TEST_F(ParticleSim, InterpolationsAndFades)
 {
     c().startSize = {1.0f, 1.0f};
