@@ -111,12 +111,12 @@ void Font::ReleaseGL()
     m_boundTexture = 0;
 }
 
-bool Font::Rasterise(int code, Glyph_TextGL &glyph, unsigned char *&pixels, int &width, int &rows, int &pitch)
+bool Font::Rasterise(int code, Glyph_TextGL &glyph, unsigned char *&pixels, int &width, int &rows)
 {
     glyph = Glyph_TextGL();
     glyph.code = code;
     pixels = nullptr;
-    width = rows = pitch = 0;
+    width = rows = 0;
     FT_Face face = Face(m_face);
     const FT_UInt index = FT_Get_Char_Index(face, static_cast<FT_ULong>(code));
     FT_Glyph ftGlyph = nullptr;
@@ -135,7 +135,7 @@ bool Font::Rasterise(int code, Glyph_TextGL &glyph, unsigned char *&pixels, int 
     }
     width = static_cast<int>(bitmap.width);
     rows = static_cast<int>(bitmap.rows);
-    pitch = bitmap.pitch;
+    const int pitch = bitmap.pitch;
     // A copy in rows of exactly `width` bytes, top row first.
     if (width > 0 && rows > 0) {
         pixels = static_cast<unsigned char *>(std::malloc(static_cast<size_t>(width) * rows));
@@ -150,7 +150,6 @@ bool Font::Rasterise(int code, Glyph_TextGL &glyph, unsigned char *&pixels, int 
                         static_cast<size_t>(width));
         }
     }
-    pitch = width;
     const float scale = m_glyphScale;
     glyph.index = index;
     glyph.width = static_cast<float>(width) * scale;
@@ -215,8 +214,7 @@ bool Font::LoadFromFile(const FileData &file)
             unsigned char *pixels = nullptr;
             int w = 0;
             int h = 0;
-            int pitch = 0;
-            if (!Rasterise(static_cast<int>(32 + i), glyph, pixels, w, h, pitch)) {
+            if (!Rasterise(static_cast<int>(32 + i), glyph, pixels, w, h)) {
                 glyph = Glyph_TextGL();
                 glyph.code = static_cast<int>(32 + i);
                 continue;
@@ -289,8 +287,7 @@ Glyph_TextGL *Font::Extended(int code, unsigned char bucket)
     unsigned char *pixels = nullptr;
     int w = 0;
     int h = 0;
-    int pitch = 0;
-    if (Rasterise(code, *glyph, pixels, w, h, pitch)) {
+    if (Rasterise(code, *glyph, pixels, w, h)) {
         // Making the texture binds it; whatever was bound (text queued for
         // drawing, say) is bound again afterwards.
         GLint bound = 0;

@@ -78,7 +78,8 @@ public:
 private:
     using GlyphBucket = Array<Glyph_TextGL *, DeletePolicy_Delete>;
 
-    bool Rasterise(int code, Glyph_TextGL &glyph, unsigned char *&pixels, int &width, int &rows, int &pitch);
+    // The character's bitmap as `width` x `rows` bytes, top row first (malloc'd).
+    bool Rasterise(int code, Glyph_TextGL &glyph, unsigned char *&pixels, int &width, int &rows);
     Glyph_TextGL *Extended(int code, unsigned char bucket);
     float Kerning(unsigned previous, unsigned current) const;
     // Reads one character at `text`; answers the bytes it took (0 at the end).
