@@ -14,7 +14,7 @@ jobs="$(nproc 2>/dev/null || echo 2)"
 
 echo "== Sanitizer build (AddressSanitizer + UndefinedBehaviorSanitizer)"
 cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DSNAPMAW_SANITIZE=ON -DSNAPMAW_WERROR=ON >/dev/null
-cmake --build build-sanitize -j "$jobs" --target unit_tests
+cmake --build build-sanitize -j "$jobs" --target unit_tests game_tests
 ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1" \
 UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
   ctest --test-dir build-sanitize --output-on-failure -L unit -j "$jobs"

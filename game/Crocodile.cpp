@@ -1,0 +1,472 @@
+#include "game/Crocodile.h"
+
+#include "engine/audio/SoundManager.h"
+#include "engine/core/Input.h"
+#include "engine/core/Random.h"
+#include "engine/core/String.h"
+#include "engine/core/Util.h"
+#include "engine/data/Resources.h"
+#include "engine/particles/ParticleEffect.h"
+#include "game/Chips.h"
+#include "game/Sprite.h"
+
+#include <cmath>
+
+namespace Snapmaw {
+
+const Tolva::Vector2 ToothScreenPoints[10] = {
+    Tolva::Vector2(451, 531), Tolva::Vector2(444, 601), Tolva::Vector2(425, 694),
+    Tolva::Vector2(413, 782), Tolva::Vector2(390, 879), Tolva::Vector2(250, 879),
+    Tolva::Vector2(227, 782), Tolva::Vector2(215, 694), Tolva::Vector2(196, 601),
+    Tolva::Vector2(189, 531),
+};
+
+namespace {
+
+Crocodile *s_crocodile = nullptr;
+
+// Pivots and points in the coordinates of the model file: left, then right.
+const Tolva::Vector3 kEyelidPivots[2] = {
+    Tolva::Vector3(-11.856f, 29.184f, 18.4f), Tolva::Vector3(11.856f, 29.184f, 18.4f)};
+const Tolva::Vector3 kEyePivots[2] = {
+    Tolva::Vector3(-11.856f, 28.724f, 18.56f), Tolva::Vector3(11.856f, 28.724f, 18.56f)};
+const Tolva::Vector3 kNostrils[2] = {
+    Tolva::Vector3(-8.4f, 20.5f, 87.0f), Tolva::Vector3(8.4f, 20.5f, 87.0f)};
+
+// The jaw in a game: fully open at 38 degrees after 1.3 seconds, wobbling a
+// little; the whole animal slides from its closed to its open place meanwhile.
+constexpr float kFullOpening = 38.0f;
+constexpr float kOpeningTime = 1.3f;
+constexpr float kWobbleAmplitude = 1.0f;
+constexpr float kWobbleRate = 5.0f;
+const Tolva::Vector3 kClosedPlace(0.0f, 36.4f, -122.0f);
+const Tolva::Vector3 kOpenPlace(0.0f, 27.0f, -130.0f);
+
+// The bite timer runs at 4 units a second; after this many the bite is over.
+constexpr float kBiteRate = 4.0f;
+constexpr float kBiteLength = 34.0f;
+
+Tolva::Vector3 Negated(const Tolva::Vector3 &v)
+{
+    return Tolva::Vector3(-v.x, -v.y, -v.z);
+}
+
+// Turns a node's matrix about a pivot: to the pivot, turn, back.
+void RotateXAbout(Tolva::Matrix4 &m, const Tolva::Vector3 &pivot, float degrees)
+{
+    m.Translate(Negated(pivot));
+    m.RotateX(degrees);
+    m.Translate(pivot);
+}
+
+// Tooth meshes are stored with their normals mirrored in x and z.
+void MirrorNormals(Tolva::Mesh *mesh)
+{
+    if (mesh != nullptr && mesh->Vertices() != nullptr) {
+        mesh->Vertices()->ScaleNormals(Tolva::Vector3(-1.0f, 1.0f, -1.0f));
+    }
+}
+
+// "Zahn<n>" for a lower tooth, "ZahnO<n>" for an upper one.
+Tolva::NameHash ToothMeshName(bool upper, unsigned n)
+{
+    Tolva::StringDyn name;
+    name.Format(upper ? "ZahnO%u" : "Zahn%u", n);
+    return Tolva::HashName(name.CStr());
+}
+
+} // namespace
+
+void Tooth::Attach(Tolva::Model *node)
+{
+    m_node = node;
+    m_transform.Identity();
+    if (node != nullptr) {
+        node->LocalMatrix() = m_transform;
+    }
+    m_pressed = false;
+    if (node != nullptr && node->Meshes().Count() > 0) {
+        const Tolva::VertexListBase *vertices = node->Meshes()[0]->Vertices();
+        for (int i = 0; vertices != nullptr && i < vertices->Count(); ++i) {
+            const Tolva::Vector3 p = vertices->Position(i);
+            if (p.y > m_tip.y) {
+                m_tip = p;
+            }
+        }
+    }
+    m_tip.x *= 0.85f;
+}
+
+void Tooth::Reset()
+{
+    if (m_node.IsSet()) {
+        m_node->LocalMatrix() = m_transform;
+    }
+    m_pressed = false;
+}
+
+bool Tooth::Update(unsigned index, const Crocodile &crocodile, const Tolva::Input &input, bool pressAllowed)
+{
+    Tolva::Matrix4 local = m_transform;
+    bool pressedNow = false;
+    if (crocodile.Mode() == Crocodile_Mode_Menu) {
+        // The ten teeth ripple up and down.
+        const float t = crocodile.TimeInMode();
+        const float k = std::cos(0.1f * t) + 1.6f;
+        float h = 0.75f + 0.25f * std::sin(5.0f * (static_cast<float>(index) * k + t));
+        if (h < 0.0f) {
+            h = 0.0f;
+        }
+        local.Scale(Tolva::Vector3(1.0f, h, 1.0f));
+    } else if (m_pressed) {
+        local.Scale(Tolva::Vector3(0.1f, 0.1f, 0.1f));
+    } else if (pressAllowed && input.PressedCount() == 1) {
+        const Tolva::Vector2 &touch = input.Position(0);
+        const float dx = touch.x * kScreenWidth - ToothScreenPoints[index].x;
+        const float dy = touch.y * kScreenHeight - ToothScreenPoints[index].y;
+        if (dx * dx + dy * dy < kToothTouchRadius * kToothTouchRadius) {
+            m_pressed = true;
+            pressedNow = true;
+        }
+    }
+    if (m_node.IsSet()) {
+        m_node->LocalMatrix() = local;
+    }
+    return pressedNow;
+}
+
+Crocodile::Crocodile(Tolva::SoundManager *sounds) : m_sounds(sounds)
+{
+    Tolva::Resources *resources = Tolva::Resources::Instance();
+    m_model = resources->Get<Tolva::Model>("snapmaw");
+    m_shadow = resources->Get<Tolva::Model>("crocoshadow");
+    // Without its model the crocodile still plays (invisibly): an empty stand-in
+    // carries the root matrix.
+    if (!m_model.IsSet()) {
+        Tolva::Model *empty = new Tolva::Model(0);
+        m_model = empty;
+        empty->Release();
+    }
+    if (m_shadow.IsSet()) {
+        m_shadowHead = m_shadow->FindPart(Tolva::HashName("Kopf"));
+    }
+    m_head = m_model->FindPart(Tolva::HashName("Kopf"));
+    m_eyelids[0] = m_model->FindPart(Tolva::HashName("AugenBraueL"));
+    m_eyelids[1] = m_model->FindPart(Tolva::HashName("AugenBraueR"));
+    m_eyes[0] = m_model->FindPart(Tolva::HashName("AugeL"));
+    m_eyes[1] = m_model->FindPart(Tolva::HashName("AugeR"));
+    m_lowerJaw = m_model->FindPart(Tolva::HashName("Unterkiefer"));
+
+    for (unsigned u = 1; u <= kTeeth; ++u) {
+        if (m_head != nullptr) {
+            MirrorNormals(m_head->FindMesh(ToothMeshName(true, u)));
+        }
+    }
+    // Each lower tooth moves into a node of its own so that it can shrink alone.
+    for (unsigned u = 1; u <= kTeeth; ++u) {
+        Tolva::Mesh *mesh = m_lowerJaw != nullptr ? m_lowerJaw->FindMesh(ToothMeshName(false, u)) : nullptr;
+        if (mesh == nullptr) {
+            m_teeth[u - 1].Attach(nullptr);
+            continue;
+        }
+        MirrorNormals(mesh);
+        Tolva::Model *node = new Tolva::Model(0);
+        node->AddMesh(mesh);
+        m_teeth[u - 1].Attach(node);
+        m_lowerJaw->AddChild(node);
+        m_lowerJaw->RemoveMesh(mesh);
+        node->Release();
+    }
+
+    static const char *const kEffectFiles[3] = {"vanish.pfx", "smoke.pfx", "smoke.pfx"};
+    for (unsigned i = 0; i < 3; ++i) {
+        m_effects[i] = new Tolva::ParticleEffect_Combi(kEffectFiles[i]);
+        m_effects[i]->Prepare();
+        m_effects[i]->SetEmitting(false);
+    }
+}
+
+Crocodile::~Crocodile()
+{
+    for (Tolva::ParticleEffect_Combi *&effect : m_effects) {
+        delete effect;
+        effect = nullptr;
+    }
+}
+
+void Crocodile::SetMode(uint32_t mode)
+{
+    m_mode = mode;
+    m_phase = 0.0f;
+    m_timeInMode = 0.0f;
+    m_touchWasDown = true;
+    m_bitten = false;
+    m_eyeRoll = 0.0f;
+    m_smokeTimer = 1.0f;
+    m_openSound = 0;
+    for (Tooth &tooth : m_teeth) {
+        tooth.Reset();
+    }
+    if (mode == Crocodile_Mode_Game) {
+        if (m_sounds != nullptr) {
+            m_openSound = m_sounds->Load("openslow");
+            m_pressSound = m_sounds->Load("push_teeth");
+            m_biteSound = m_sounds->Load("crocohit2");
+        }
+        m_bitingTooth = Tolva::RandomInt() % kTeeth;
+        GetChips();
+    }
+    for (Tolva::ParticleEffect_Combi *effect : m_effects) {
+        effect->Reset();
+        effect->SetEmitting(false);
+    }
+}
+
+void Crocodile::Blink(float dt)
+{
+    m_blinkTimer -= dt;
+    if (m_blinkTimer < 0.25f) {
+        const float a = -80.0f * std::sin(m_blinkTimer * Tolva::kPi * 4.0f);
+        for (int side = 0; side < 2; ++side) {
+            if (m_eyelids[side] != nullptr) {
+                RotateXAbout(m_eyelids[side]->LocalMatrix(), kEyelidPivots[side], a);
+            }
+        }
+        if (m_blinkTimer <= 0.0f) {
+            m_blinkTimer = 3.0f + 6.0f * Tolva::RandomFloat();
+        }
+    }
+}
+
+void Crocodile::UpdateMenu(float dt, float &eyePitch, float &eyeYaw)
+{
+    m_phase += dt;
+    Tolva::Matrix4 &root = m_model->LocalMatrix();
+    root.RotateX(20.0f);
+    root.RotateZ(25.0f);
+    root.RotateY(60.0f);
+    root.RotateX(-60.0f);
+    const float s1 = 10.0f * std::cos(1.5f * m_phase);
+    const float s2 = 8.0f * std::cos(0.76f * m_phase);
+    const float chomp = std::fabs(28.0f * std::sin(5.25f * m_phase));
+    root.RotateY(s1);
+    root.RotateZ(s2);
+    root.Translate(Tolva::Vector3(-35.0f, -10.0f, -250.0f));
+    if (m_head != nullptr) {
+        m_head->LocalMatrix().RotateX(chomp);
+    }
+    eyeYaw -= s1 + 40.0f;
+    eyePitch -= chomp - 20.0f;
+    m_eyeRoll = 45.0f;
+}
+
+void Crocodile::UpdateGame(float dt, Crocodile_Result &result, float &eyeYaw)
+{
+    if (m_timeInMode <= 0.0f && m_sounds != nullptr) {
+        m_sounds->Play(m_openSound);
+    }
+    const Chips *chips = GetChips();
+    if (chips->IsMultiPlayer()) {
+        eyeYaw += 15.0f;
+        m_eyeRoll = Tolva::LerpAngle(m_eyeRoll, chips->CurrentAngle(), 7.0f * dt);
+    } else {
+        m_eyeRoll = 45.0f;
+    }
+
+    float opening;
+    float wobble = 0.0f;
+    if (m_bitten) {
+        result = Crocodile_Result_Bitten;
+        m_biteTimer += kBiteRate * dt;
+        if (m_biteTimer < 1.0f) {
+            opening = kFullOpening * std::cos(m_biteTimer * Tolva::kHalfPi);
+        } else {
+            opening = 0.0f;
+            if (m_biteTimer > kBiteLength) {
+                result = Crocodile_Result_BiteOver;
+            }
+        }
+    } else {
+        wobble = kWobbleAmplitude * std::cos(kWobbleRate * m_phase);
+        opening = m_timeInMode < kOpeningTime
+                      ? kFullOpening * std::sin(m_timeInMode * Tolva::kHalfPi / kOpeningTime)
+                      : kFullOpening;
+    }
+
+    float jaw = opening + wobble;
+    if (jaw < 0.0f) {
+        jaw = 0.0f;
+    }
+    if (m_head != nullptr) {
+        m_head->LocalMatrix().RotateX(jaw);
+    }
+    const float f = opening / kFullOpening;
+    Tolva::Matrix4 &root = m_model->LocalMatrix();
+    root.RotateX(-60.0f);
+    root.Translate(Tolva::Vector3(kClosedPlace.x + (kOpenPlace.x - kClosedPlace.x) * f,
+                                  kClosedPlace.y + (kOpenPlace.y - kClosedPlace.y) * f,
+                                  kClosedPlace.z + (kOpenPlace.z - kClosedPlace.z) * f));
+
+    m_phase += dt * 5.0f * (0.5f - Tolva::RandomFloat());
+    m_phase += 0.5f * dt;
+
+    m_smokeTimer -= dt;
+    if (m_smokeTimer <= 0.0f) {
+        m_smokeTimer += 3.0f;
+        m_effects[1]->Trigger();
+        m_effects[2]->Trigger();
+    }
+}
+
+void Crocodile::PressTooth(unsigned i, Crocodile_Result &result)
+{
+    if (i == m_bitingTooth) {
+        if (m_sounds != nullptr) {
+            m_sounds->Play(m_biteSound);
+        }
+        m_bitten = true;
+        m_biteTimer = 0.0f;
+        result = Crocodile_Result_Bitten;
+        return;
+    }
+    result = Crocodile_Result_ToothPressed;
+    if (m_sounds != nullptr) {
+        m_sounds->Play(m_pressSound);
+    }
+    m_effects[0]->TriggerAt(m_model->LocalMatrix().TransformPoint(m_teeth[i].Tip()));
+}
+
+Crocodile_Result Crocodile::Update(float dt, const Tolva::Input &input, bool allowPress)
+{
+    Crocodile_Result result = Crocodile_Result_Nothing;
+    m_model->LocalMatrix().Identity();
+    if (m_head != nullptr) {
+        m_head->LocalMatrix().Identity();
+    }
+    for (Tolva::Model *lid : m_eyelids) {
+        if (lid != nullptr) {
+            lid->LocalMatrix().Identity();
+        }
+    }
+
+    Blink(dt);
+    float eyePitch = 2.5f * std::cos(2.0f * m_phase);
+    float eyeYaw = 2.5f * std::sin(1.6f * m_phase);
+    if (m_mode == Crocodile_Mode_Menu) {
+        UpdateMenu(dt, eyePitch, eyeYaw);
+    } else if (m_mode == Crocodile_Mode_Game) {
+        UpdateGame(dt, result, eyeYaw);
+    }
+
+    for (int side = 0; side < 2; ++side) {
+        if (m_eyes[side] == nullptr) {
+            continue;
+        }
+        Tolva::Matrix4 &m = m_eyes[side]->LocalMatrix();
+        m.Identity();
+        m.Translate(Negated(kEyePivots[side]));
+        m.RotateX(eyePitch);
+        m.RotateY(eyeYaw);
+        m.RotateZ(m_eyeRoll - 45.0f);
+        m.Translate(kEyePivots[side]);
+    }
+
+    // Only the first frame of a fresh touch can press, and one tooth at most.
+    const bool pressAllowed = allowPress && !m_touchWasDown && !m_bitten;
+    for (unsigned i = 0; i < kTeeth; ++i) {
+        if (m_teeth[i].Update(i, *this, input, pressAllowed)) {
+            PressTooth(i, result);
+            break;
+        }
+    }
+    m_touchWasDown = input.PressedCount() != 0;
+    m_timeInMode += dt;
+
+    // The shadow follows the animal and its jaw.
+    if (m_shadow.IsSet()) {
+        m_shadow->LocalMatrix() = m_model->LocalMatrix();
+        if (m_shadowHead != nullptr && m_head != nullptr) {
+            m_shadowHead->LocalMatrix() = m_head->LocalMatrix();
+        }
+    }
+    for (Tolva::ParticleEffect_Combi *effect : m_effects) {
+        effect->Update(dt);
+    }
+    return result;
+}
+
+void Crocodile::Draw()
+{
+    glDisable(GL_COLOR_MATERIAL);
+    glDisable(GL_TEXTURE_2D);
+    glEnable(GL_CULL_FACE);
+    glEnable(GL_DEPTH_TEST);
+
+    // A 60 degree vertical field of view on the 2 : 3 screen.
+    const double top = std::tan(0.008726646 * 60.0);
+    const double right = top * 0.6666667;
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glFrustum(-right, right, -top, top, 1.0, 1000.0);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+
+    const float menuLight[4] = {-1.0f, 1.0f, 2.0f, 0.0f};
+    const float gameLight[4] = {-1000.0f, 1000.0f, 2000.0f, 0.0f};
+    const float specular[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    glLightfv(GL_LIGHT0, GL_POSITION, m_mode == Crocodile_Mode_Menu ? menuLight : gameLight);
+    glLightfv(GL_LIGHT0, GL_SPECULAR, specular);
+
+    if (m_shadow.IsSet()) {
+        glPushMatrix();
+        glDepthRange(0.99, 0.99);
+        glEnable(GL_BLEND);
+        glTranslatef(20.0f, -19.0f, -10.0f);
+        glScalef(1.2f, 1.2f, 1.0f);
+        glColor4f(0.0f, 0.0f, 0.0f, 0.3f);
+        m_shadow->Draw();
+        glPopMatrix();
+    }
+
+    glDepthRange(0.0, 0.5);
+    glDisable(GL_BLEND);
+    glEnable(GL_LIGHTING);
+    glEnable(GL_LIGHT0);
+    glShadeModel(GL_SMOOTH);
+    m_model->Draw();
+
+    if (m_mode == Crocodile_Mode_Game) {
+        if (!m_bitten) {
+            glDisable(GL_DEPTH_TEST);
+        }
+        m_effects[0]->Draw();
+        glDisable(GL_DEPTH_TEST);
+        // The nostrils move with the head: its matrix first, then the root's.
+        Tolva::Matrix4 head = m_head != nullptr ? m_head->LocalMatrix() : Tolva::Matrix4();
+        head.Multiply(m_model->LocalMatrix());
+        for (int side = 0; side < 2; ++side) {
+            m_effects[1 + side]->SetPosition(head.TransformPoint(kNostrils[side]));
+            m_effects[1 + side]->Draw();
+        }
+    }
+
+    glDepthRange(0.0, 1.0);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glShadeModel(GL_FLAT);
+}
+
+Crocodile *GetCrocodile(Tolva::SoundManager *sounds)
+{
+    if (s_crocodile == nullptr) {
+        s_crocodile = new Crocodile(sounds);
+    }
+    return s_crocodile;
+}
+
+void DestroyCrocodile()
+{
+    delete s_crocodile;
+    s_crocodile = nullptr;
+}
+
+} // namespace Snapmaw

@@ -1,0 +1,257 @@
+// The main menu and the player selection.
+#include "engine/audio/SoundManager.h"
+#include "engine/core/GameManager.h"
+#include "engine/core/Input.h"
+#include "engine/core/Random.h"
+#include "engine/core/Util.h"
+#include "engine/data/HighScores.h"
+#include "engine/data/Settings.h"
+#include "engine/layout/Layout.h"
+#include "game/Chips.h"
+#include "game/Crocodile.h"
+#include "game/Screens.h"
+#include "game/Sprite.h"
+
+#include <cmath>
+
+namespace Snapmaw {
+
+namespace {
+
+constexpr Tolva::NameHash kPushedButton = Tolva::HashName("pushed_button");
+constexpr Tolva::NameHash kSelectedButton = Tolva::HashName("selected_button");
+constexpr Tolva::NameHash kAngle = Tolva::HashName("angle");
+
+// A highlight fades in or out over 0.2 seconds.
+constexpr float kHighlightRate = 5.0f;
+
+// The arrow: a press within this radius of the screen centre spins it.
+constexpr float kArrowRadius = 72.0f;
+constexpr float kSpinSpeed = 360.0f;     // degrees per second at the start
+constexpr float kDeceleration = 20.0f;   // degrees per second squared
+constexpr float kBrakedSpeed = 10.0f;    // the most a braked arrow keeps
+constexpr float kSettleRate = 10.0f;     // how fast the arrow settles on its target
+constexpr float kTargetLead = 5.0f;      // degrees the free spin stops short of the chip
+
+} // namespace
+
+MainMenu::MainMenu() : GameState(Tolva::StateId_MainMenu)
+{
+    m_highScores->Setup(3, 10, 16);
+}
+
+MainMenu::~MainMenu()
+{
+    delete m_backdrop;
+}
+
+bool MainMenu::Enter()
+{
+    const Tolva::GameState *previous = m_manager->PreviousState();
+    const bool fromSplash = previous != nullptr && previous->Id() == Tolva::StateId_Splash;
+    LoadLayout(Tolva::LayoutSlot_Enter, fromSplash ? "layout_mainmenu_enter.xml" : "layout_enter.xml");
+    LoadLayout(Tolva::LayoutSlot_Main, "layout_mainmenu.xml");
+    LoadLayout(Tolva::LayoutSlot_Exit, "layout_exit.xml");
+    delete m_backdrop;
+    m_backdrop = LoadLayout(3, "layout_backdrop.xml");
+    m_backdrop->PlayAnimation("main");
+
+    GetCrocodile(m_soundManager)->SetMode(Crocodile_Mode_Menu);
+    m_highlighted = -1;
+    for (float &level : m_levels) {
+        level = 0.0f;
+    }
+    SetKeepMusic(true);
+    return true;
+}
+
+void MainMenu::Leave()
+{
+    delete m_backdrop;
+    m_backdrop = nullptr;
+    GameState::Leave();
+}
+
+void MainMenu::Update()
+{
+    Tolva::Layout *menu = m_layouts[Tolva::LayoutSlot_Main];
+    long target = menu != nullptr ? menu->GetVariable(kPushedButton).ToInt() : 0;
+    if (target != 0) {
+        // Without the multi-player switch "play" goes straight into a game.
+        if (target == Tolva::StateId_SelectPlayer && !m_settings->IsOn(Tolva::Setting_MultiPlayer)) {
+            target = Tolva::StateId_Game;
+        }
+        m_manager->RequestState(static_cast<uint32_t>(target));
+    } else if (menu != nullptr) {
+        const Tolva::StringDyn &selected = menu->GetVariable(kSelectedButton);
+        m_highlighted = selected.IsEmpty() ? -1 : static_cast<int>(selected.ToInt());
+    } else {
+        m_highlighted = -1;
+    }
+
+    const float step = m_frameTime * kHighlightRate;
+    for (unsigned i = 0; i < 3; ++i) {
+        if (static_cast<int>(i) == m_highlighted) {
+            m_levels[i] = m_levels[i] + step > 1.0f ? 1.0f : m_levels[i] + step;
+        } else if (target == 0) {
+            m_levels[i] = m_levels[i] - step < 0.0f ? 0.0f : m_levels[i] - step;
+        }
+        if (menu != nullptr) {
+            m_text.Format("filled_%u", i);
+            menu->SetFloat(m_text.CStr(), m_levels[i]);
+        }
+    }
+
+    GetCrocodile(m_soundManager)->Update(m_frameTime, *m_input, false);
+    if (m_backdrop != nullptr) {
+        m_backdrop->Update(m_frameTime, 0.0f, 0.0f, false);
+    }
+    GameState::Update();
+}
+
+void MainMenu::Draw()
+{
+    if (m_backdrop != nullptr) {
+        m_backdrop->Draw();
+    }
+    GetCrocodile(m_soundManager)->Draw();
+    GameState::Draw();
+}
+
+SelectPlayer::SelectPlayer() : GameState(Tolva::StateId_SelectPlayer)
+{
+    m_angle = Tolva::RandomFloat() * 360.0f;
+}
+
+bool SelectPlayer::Enter()
+{
+    const Tolva::GameState *previous = m_manager->PreviousState();
+    const bool fromMenu = previous != nullptr && previous->Id() == Tolva::StateId_MainMenu;
+    LoadLayout(Tolva::LayoutSlot_Enter, fromMenu ? "layout_enter.xml" : "layout_enter_quick.xml");
+    LoadLayout(Tolva::LayoutSlot_Main, "layout_selectplayer.xml");
+    LoadLayout(Tolva::LayoutSlot_Exit, "layout_exit_quick.xml");
+
+    m_wait = 0.0f;
+    m_spinning = false;
+    m_circleSound = m_soundManager != nullptr ? m_soundManager->Load("circle_sound") : 0;
+    GetChips()->SetMode(ChipsMode_Select);
+    m_targetChip = nullptr;
+    m_done = false;
+    SetKeepMusic(true);
+    return true;
+}
+
+void SelectPlayer::StartSpin()
+{
+    m_spinning = true;
+    m_braked = false;
+    m_touchWasDown = true;
+    if (m_soundManager != nullptr) {
+        m_soundManager->Play(m_circleSound);
+    }
+    m_wait = 18.0f;
+    m_speed = kSpinSpeed;
+    m_targetChip = GetChips()->ChooseStartPlayer();
+    // A spin from speed 360 + s travels about 3240 + 18 s degrees before it stops.
+    if (m_targetChip != nullptr) {
+        m_targetAngle = m_targetChip->angle;
+        m_speed += (kDeceleration / 360.0f) * (m_targetAngle - kTargetLead - m_angle);
+    } else {
+        m_targetAngle = Tolva::RandomFloat() * 360.0f;
+        m_speed += m_targetAngle / 18.0f;
+    }
+}
+
+void SelectPlayer::UpdateSpin(float dt)
+{
+    const bool pressedNow = m_input->PressedCount() == 1;
+    if (pressedNow && !m_touchWasDown) {
+        // A fresh touch brakes the arrow.
+        m_braked = true;
+        if (m_soundManager != nullptr) {
+            m_soundManager->Stop(m_circleSound);
+        }
+        if (m_speed > kBrakedSpeed) {
+            m_speed = kBrakedSpeed;
+        }
+    }
+    m_touchWasDown = pressedNow;
+    m_wait -= dt;
+    m_angle += m_speed * dt;
+    if (m_angle >= 360.0f) {
+        m_angle -= 360.0f;
+    }
+    m_speed -= kDeceleration * dt;
+    if (m_speed <= 0.0f) {
+        m_speed = 0.0f;
+        if (m_targetChip == nullptr || std::fabs(m_angle - m_targetAngle) < 0.1f) {
+            m_spinning = false;
+            m_done = true;
+            m_wait = 1.0f;
+        }
+    }
+    if ((m_targetChip != nullptr || m_braked) && m_speed < kBrakedSpeed) {
+        m_angle = Tolva::LerpAngle(m_angle, m_targetAngle, kSettleRate * dt);
+    }
+}
+
+void SelectPlayer::Update()
+{
+    const float dt = m_frameTime;
+    Chips *chips = GetChips();
+    chips->Update(dt, *m_input, !m_spinning, false);
+
+    Tolva::Layout *main = m_layouts[Tolva::LayoutSlot_Main];
+    Tolva::Layout *exit = m_layouts[Tolva::LayoutSlot_Exit];
+    if (m_done) {
+        m_wait -= dt;
+        if (m_wait <= 0.0f) {
+            SetKeepMusic(false);
+            if (exit != nullptr) {
+                exit->SetFloat("musicfade", 0.0f);
+            }
+            m_manager->RequestState(Tolva::StateId_Game);
+        }
+    } else {
+        if (m_spinning) {
+            UpdateSpin(dt);
+        } else if (!chips->WasTouched() && m_input->PressedCount() == 1) {
+            const Tolva::Vector2 &touch = m_input->Position(0);
+            const float px = touch.x * kScreenWidth - kScreenWidth / 2.0f;
+            const float py = touch.y * kScreenHeight - kScreenHeight / 2.0f;
+            if (std::sqrt(px * px + py * py) <= kArrowRadius) {
+                StartSpin();
+            }
+        }
+        if (main != nullptr) {
+            main->SetFloat(kAngle, m_angle);
+        }
+    }
+
+    if (IsFinished(Tolva::LayoutSlot_Main) && m_manager->NextState() == nullptr) {
+        // The request starts the exit layout's "main"; the way back to the
+        // menu plays its "slow" instead, so it is chosen after the request.
+        m_manager->RequestState(Tolva::StateId_MainMenu);
+        if (exit != nullptr) {
+            exit->PlayAnimation("slow");
+        }
+    }
+    GameState::Update();
+}
+
+void SelectPlayer::Draw()
+{
+    if (m_layouts[Tolva::LayoutSlot_Main] != nullptr) {
+        m_layouts[Tolva::LayoutSlot_Main]->Draw();
+        m_layouts[Tolva::LayoutSlot_Main]->SetProjection();
+    }
+    GetChips()->Draw();
+    if (!IsFinished(Tolva::LayoutSlot_Enter)) {
+        m_layouts[Tolva::LayoutSlot_Enter]->Draw();
+    }
+    if (!IsFinished(Tolva::LayoutSlot_Exit)) {
+        m_layouts[Tolva::LayoutSlot_Exit]->Draw();
+    }
+}
+
+} // namespace Snapmaw
