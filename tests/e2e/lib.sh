@@ -4,7 +4,10 @@
 # Runs the calling script again under its own Xvfb, unless it already is.
 e2e_own_display() {
   if [ -z "${SNAPMAW_E2E_DISPLAY:-}" ]; then
-    exec xvfb-run -a -s "-screen 0 1400x1100x24" env SNAPMAW_E2E_DISPLAY=1 bash "$0" "$@"
+    # Tests start side by side: each looks for a free display from its own
+    # random number, so two servers never race for the same one.
+    exec xvfb-run -a -n $((100 + RANDOM % 800)) -s "-screen 0 1400x1100x24" \
+      env SNAPMAW_E2E_DISPLAY=1 bash "$0" "$@"
   fi
 }
 
@@ -79,4 +82,95 @@ e2e_type_resolution() {
   xdotool key ctrl+a BackSpace
   xdotool type --delay 20 "$1"
   xdotool key Return
+}
+
+# ---- Playing the game ---------------------------------------------------
+# The panel shows the 640 x 960 reference screen one to one (2 : 3 in a
+# 640 x 960 panel), so reference points are panel pixels.
+
+# A program folder of the test's own: a copy of the program, the content, and
+# an empty docs/ (or the settings given as text), so runs never share files.
+e2e_app() {
+  local binary="$1" settings="${2:-}"
+  local app="$E2E_OUT/app"
+  rm -rf "$app"
+  mkdir -p "$app/docs"
+  cp "$binary" "$app/snapmaw"
+  ln -s "$(cd "$(dirname "$binary")" && pwd)/res" "$app/res"
+  [ -n "$settings" ] && printf '%s' "$settings" >"$app/docs/settings.xml"
+  E2E_APP="$app"
+}
+
+# The settings text with the multi-player and keep-players switches given.
+e2e_settings() {
+  printf '<settings><sound value="1"/><music value="1"/><online_highscores value="1"/><button_mode value="1"/><setting1 value="%s"/><setting2 value="%s"/><setting3 value="1"/><setting4 value="1"/><setting5 value="1"/></settings>' "$1" "$2"
+}
+
+# A press and release at a reference point.
+e2e_tap() {
+  xdotool mousemove --window "$(e2e_panel)" "$1" "$2" mousedown 1
+  sleep 0.12
+  xdotool mouseup 1
+}
+
+# Presses at one point, drags in steps to another and lets go there.
+e2e_drag() {
+  local x0="$1" y0="$2" x1="$3" y1="$4" panel
+  panel="$(e2e_panel)"
+  xdotool mousemove --window "$panel" "$x0" "$y0" mousedown 1
+  sleep 0.1
+  for step in 1 2 3 4 5 6 7 8; do
+    xdotool mousemove --window "$panel" $((x0 + (x1 - x0) * step / 8)) $((y0 + (y1 - y0) * step / 8))
+    sleep 0.05
+  done
+  sleep 0.1
+  xdotool mouseup 1
+  sleep 0.1
+}
+
+# A picture of the panel alone: pixel (x, y) is reference point (x, y).
+e2e_panel_shot() {
+  xwd -id "$(e2e_panel)" -silent | /usr/bin/convert xwd:- "png:$1"
+}
+
+# Names the colour at a reference point of a panel picture: green, blue,
+# purple, red, orange, yellow, white, dark or other.
+e2e_colour() {
+  local r g b
+  read -r r g b <<<"$(e2e_pixel "$1" "$2" "$3")"
+  if [ $((r + g + b)) -lt 120 ]; then echo dark
+  elif [ "$r" -gt 215 ] && [ "$g" -gt 215 ] && [ "$b" -gt 215 ]; then echo white
+  elif [ "$g" -gt $((r + 40)) ] && [ "$g" -gt $((b + 20)) ]; then echo green
+  elif [ "$r" -gt $((g + 40)) ] && [ "$b" -gt $((g + 40)) ]; then echo purple
+  elif [ "$b" -gt $((r + 40)) ] && [ "$b" -gt $((g + 20)) ]; then echo blue
+  elif [ "$r" -gt 180 ] && [ "$g" -gt 150 ] && [ "$b" -lt 110 ]; then echo yellow
+  elif [ "$r" -gt 170 ] && [ "$g" -gt 80 ] && [ "$g" -lt 170 ] && [ "$b" -lt 90 ]; then echo orange
+  elif [ "$r" -gt $((g + 60)) ] && [ "$r" -gt $((b + 60)) ]; then echo red
+  else echo other
+  fi
+}
+
+# Waits (up to $1 seconds) until every "x y colour" triple of the arguments
+# holds on a fresh panel picture, kept as $E2E_OUT/<name>.png; fails with
+# what it saw otherwise.
+e2e_expect_screen() {
+  local name="$1" seconds="$2"
+  shift 2
+  local shot="$E2E_OUT/$name.png" deadline=$((SECONDS + seconds)) seen
+  while true; do
+    kill -0 "$SNAPMAW_PID" 2>/dev/null || e2e_fail "snapmaw ended while waiting for $name"
+    e2e_panel_shot "$shot"
+    seen=""
+    local ok=1 triple
+    for triple in "$@"; do
+      read -r x y want <<<"$triple"
+      local got
+      got="$(e2e_colour "$shot" "$x" "$y")"
+      seen="$seen ($x,$y)=$got"
+      [ "$got" = "$want" ] || ok=0
+    done
+    [ "$ok" -eq 1 ] && { echo "screen $name:$seen"; return 0; }
+    [ "$SECONDS" -ge "$deadline" ] && e2e_fail "no $name screen after ${seconds}s:$seen (wanted: $*)"
+    sleep 0.3
+  done
 }

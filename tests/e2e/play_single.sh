@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# One player plays the whole game through the real window: splash, menu,
+# a game pressed tooth by tooth until the bite, the decision, the card
+# shuffle, the next game, back to the menu, and quit.
+# Usage: play_single.sh <snapmaw binary> <output folder>
+set -euo pipefail
+source "$(dirname "$0")/lib.sh"
+e2e_own_display "$@"
+
+E2E_OUT="$2"
+mkdir -p "$E2E_OUT"
+trap e2e_stop EXIT
+e2e_app "$1" "$(e2e_settings 0 1)"
+e2e_start "$E2E_APP/snapmaw"
+source "$(dirname "$0")/screens.sh"
+
+e2e_expect_screen single_01_splash 20 "${SPLASH[@]}"
+e2e_expect_screen single_02_menu 20 "${MENU[@]}"
+e2e_tap "${PLAY_BUTTON[@]}"
+e2e_expect_screen single_03_game 10 "${GAME[@]}"
+e2e_play_until_bite single_04
+e2e_expect_screen single_05_decision 15 "${DECISION[@]}"
+
+e2e_tap "${RISK_BUTTON[@]}"
+e2e_play_shell_game single_06
+# Six seconds after the pick the next game starts by itself.
+e2e_expect_screen single_08_next_game 15 "${GAME[@]}"
+e2e_play_until_bite single_09
+e2e_expect_screen single_10_decision 15 "${DECISION[@]}"
+e2e_tap "${DECISION_MENU_BUTTON[@]}"
+e2e_expect_screen single_11_menu 15 "${MENU[@]}"
+
+e2e_tap "${QUIT_BUTTON[@]}"
+e2e_wait_for_exit 15
+settings="$(cat "$E2E_APP/docs/settings.xml")"
+echo "settings: $settings"
+[[ "$settings" == *'<sound value="1"/>'* && "$settings" == *'<setting1 value="0"/>'* ]] ||
+  e2e_fail "docs/settings.xml does not hold the switches: $settings"
+echo "1 passed, 0 failed"
