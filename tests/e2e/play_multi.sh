@@ -8,6 +8,7 @@ source "$(dirname "$0")/lib.sh"
 e2e_own_display "$@"
 
 E2E_OUT="$2"
+rm -rf "$E2E_OUT"
 mkdir -p "$E2E_OUT"
 trap e2e_stop EXIT
 e2e_app "$1" "$(e2e_settings 0 1)"
