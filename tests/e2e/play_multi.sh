@@ -4,16 +4,10 @@
 # game is played until the bite while the turn passes from chip to chip.
 # Usage: play_multi.sh <snapmaw binary> <output folder>
 set -euo pipefail
-source "$(dirname "$0")/lib.sh"
-e2e_own_display "$@"
-
-E2E_OUT="$2"
-rm -rf "$E2E_OUT"
-mkdir -p "$E2E_OUT"
-trap e2e_stop EXIT
-e2e_app "$1" "$(e2e_settings 0 1)"
-e2e_start "$E2E_APP/snapmaw"
 source "$(dirname "$0")/screens.sh"
+e2e_own_display "$@"
+# Multi-player off, keeping the players on.
+e2e_start_play "$1" "$2" "$(e2e_settings 0 1)"
 
 e2e_expect_screen multi_01_menu 25 "${MENU[@]}"
 e2e_tap "${OPTIONS_BUTTON[@]}"

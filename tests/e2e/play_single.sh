@@ -4,16 +4,10 @@
 # shuffle, the next game, back to the menu, and quit.
 # Usage: play_single.sh <snapmaw binary> <output folder>
 set -euo pipefail
-source "$(dirname "$0")/lib.sh"
-e2e_own_display "$@"
-
-E2E_OUT="$2"
-rm -rf "$E2E_OUT"
-mkdir -p "$E2E_OUT"
-trap e2e_stop EXIT
-e2e_app "$1" "$(e2e_settings 0 1)"
-e2e_start "$E2E_APP/snapmaw"
 source "$(dirname "$0")/screens.sh"
+e2e_own_display "$@"
+# Multi-player off, keeping the players on.
+e2e_start_play "$1" "$2" "$(e2e_settings 0 1)"
 
 e2e_expect_screen single_01_splash 20 "${SPLASH[@]}"
 e2e_expect_screen single_02_menu 20 "${MENU[@]}"

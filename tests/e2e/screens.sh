@@ -1,3 +1,5 @@
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+
 # What the end-to-end plays look for and where they touch: reference-screen
 # points (the panel shows the 640 x 960 screen one to one) and the colour
 # expected there on each screen.
@@ -89,3 +91,14 @@ OPTIONS_MULTIPLAYER_OFF=("500 470 other" "510 370 green")
 OPTIONS_MULTIPLAYER_ON=("500 470 green" "510 370 green")
 # The arrow's golden hub in the middle of the seating circle.
 SELECT=("320 480 yellow" "330 470 yellow")
+
+# Starts a play: a clean output folder, a program folder of its own with the
+# given settings, and the program (stopped when the script ends).
+e2e_start_play() {
+  E2E_OUT="$2"
+  rm -rf "$E2E_OUT"
+  mkdir -p "$E2E_OUT"
+  trap e2e_stop EXIT
+  e2e_app "$1" "$3"
+  e2e_start "$E2E_APP/snapmaw"
+}

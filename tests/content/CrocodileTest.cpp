@@ -1,0 +1,116 @@
+// The game's own crocodile on the real model, drawn by its own code on a
+// 640 x 960 headless screen: every lower tooth shows where a player taps it,
+// and a pressed tooth is gone from there.
+#include "engine/core/Input.h"
+#include "engine/data/Resources.h"
+#include "engine/graphics/Model.h"
+#include "game/Chips.h"
+#include "game/Crocodile.h"
+#include "tests/support/HeadlessGL.h"
+#include "tests/support/ImageFiles.h"
+
+#include <GL/glew.h>
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+using namespace Snapmaw;
+
+namespace {
+
+constexpr int kWidth = 640;
+constexpr int kHeight = 960;
+
+class GameCrocodile : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_gl.Ok()) << m_gl.Error();
+        ASSERT_TRUE(Tolva::Resources::Instance()->LoadList()) << "run from the program's folder, beside res/";
+        Tolva::SetView(0, 0, kWidth, kHeight);
+        crocodile = GetCrocodile(nullptr);
+        crocodile->SetMode(Crocodile_Mode_Game);
+    }
+    void TearDown() override
+    {
+        DestroyCrocodile();
+        DestroyChips();
+        Tolva::Resources::Instance()->Clear();
+    }
+
+    void Run(float seconds)
+    {
+        for (float t = 0.0f; t < seconds; t += 0.02f) {
+            input.BeginFrame();
+            crocodile->Update(0.02f, input, true);
+        }
+    }
+    // Draws the crocodile; answers the screen, top row first.
+    std::vector<unsigned char> Picture(const char *name)
+    {
+        glClearColor(0.2f, 0.3f, 0.6f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        crocodile->Draw();
+        glFinish();
+        std::vector<unsigned char> pixels(static_cast<size_t>(kWidth) * kHeight * 4);
+        glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        std::vector<unsigned char> top(pixels.size());
+        const size_t row = static_cast<size_t>(kWidth) * 4;
+        for (int y = 0; y < kHeight; ++y) {
+            std::copy_n(pixels.begin() + static_cast<long>(row * y), row,
+                        top.begin() + static_cast<long>(row * (kHeight - 1 - y)));
+        }
+        std::filesystem::create_directories(SNAPMAW_CONTACT_DIR);
+        std::ofstream(std::string(SNAPMAW_CONTACT_DIR) + "/" + name, std::ios::binary)
+            << TestSupport::EncodePng(top, kWidth, kHeight, PNG_COLOR_TYPE_RGB_ALPHA);
+        return top;
+    }
+    // Ivory: bright in every channel, unlike the pink mouth and the green jaw.
+    static bool IsTooth(const std::vector<unsigned char> &picture, const Tolva::Vector2 &p)
+    {
+        const size_t at = (static_cast<size_t>(p.y) * kWidth + static_cast<size_t>(p.x)) * 4;
+        return picture[at] > 150 && picture[at + 1] > 150 && picture[at + 2] > 120;
+    }
+
+    TestSupport::HeadlessGL m_gl{kWidth, kHeight};
+    Tolva::Input input;
+    Crocodile *crocodile = nullptr;
+};
+
+TEST_F(GameCrocodile, EveryToothIsDrawnAtItsTouchPointAndVanishesWhenPressed)
+{
+    ASSERT_NE(crocodile->LowerJaw(), nullptr);
+    for (unsigned i = 0; i < Crocodile::kTeeth; ++i) {
+        ASSERT_NE(crocodile->GetTooth(i).Node(), nullptr) << i;
+        EXPECT_GT(crocodile->GetTooth(i).Tip().y, 0.0f) << i;
+    }
+    Run(2.0f); // the jaw is fully open after 1.3 s
+    const std::vector<unsigned char> open = Picture("game_real_open.png");
+    for (unsigned i = 0; i < Crocodile::kTeeth; ++i) {
+        EXPECT_TRUE(IsTooth(open, ToothScreenPoints[i])) << "no tooth drawn at touch point " << i;
+    }
+
+    const unsigned safe = (crocodile->BitingTooth() + 3) % Crocodile::kTeeth;
+    Tolva::TouchEvent touch;
+    touch.x = ToothScreenPoints[safe].x;
+    touch.y = ToothScreenPoints[safe].y;
+    touch.phase = Tolva::TouchPhase_Down;
+    touch.id = 1;
+    input.Push(touch);
+    input.BeginFrame();
+    EXPECT_EQ(crocodile->Update(0.02f, input, true), Crocodile_Result_ToothPressed);
+    touch.phase = Tolva::TouchPhase_Up;
+    input.Push(touch);
+    Run(0.2f);
+    Picture("game_real_puff.png");
+    Run(4.0f); // the puff has cleared
+    const std::vector<unsigned char> pressed = Picture("game_real_pressed.png");
+    for (unsigned i = 0; i < Crocodile::kTeeth; ++i) {
+        EXPECT_EQ(IsTooth(pressed, ToothScreenPoints[i]), i != safe) << i;
+    }
+}
+
+} // namespace
