@@ -89,8 +89,9 @@ e2e_wait_for_exit() {
 
 OPTIONS_MULTIPLAYER_OFF=("500 470 other" "510 370 green")
 OPTIONS_MULTIPLAYER_ON=("500 470 green" "510 370 green")
-# The arrow's golden hub in the middle of the seating circle.
-SELECT=("320 480 yellow" "330 470 yellow")
+# The arrow's golden hub in the middle of the seating circle (the arrow
+# itself points anywhere), and the dark band of instructions at the bottom.
+SELECT=("320 480 yellow" "30 860 other" "610 850 dark")
 
 # Starts a play: a clean output folder, a program folder of its own with the
 # given settings, and the program (stopped when the script ends).
