@@ -63,11 +63,11 @@ void PaintRelief(Canvas &canvas, const std::vector<float> &height, float depth,
             const float hy = ly;
             const float hz = lz + 1.0f;
             const float hl = std::sqrt(hx * hx + hy * hy + hz * hz);
-            const float spec = std::pow(std::max(0.0f, (nx * hx + ny * hy + hz) * inv / hl), 24.0f);
+            const float glint = std::pow(std::max(0.0f, (nx * hx + ny * hy + hz) * inv / hl), 24.0f);
             Colour c = albedo(x, y);
             const float light = 0.42f + 0.7f * diffuse;
             c = Scaled(c, light);
-            c = Lighter(c, spec * shine);
+            c = Lighter(c, glint * shine);
             c.a = 1.0f;
             canvas.Set(x, y, c);
         }
