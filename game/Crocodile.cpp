@@ -402,14 +402,7 @@ void Crocodile::Draw()
     glEnable(GL_CULL_FACE);
     glEnable(GL_DEPTH_TEST);
 
-    // A 60 degree vertical field of view on the 2 : 3 screen.
-    const double top = std::tan(0.008726646 * 60.0);
-    const double right = top * 0.6666667;
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glFrustum(-right, right, -top, top, 1.0, 1000.0);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
+    SetCrocodileProjection();
 
     const float menuLight[4] = {-1.0f, 1.0f, 2.0f, 0.0f};
     const float gameLight[4] = {-1000.0f, 1000.0f, 2000.0f, 0.0f};
@@ -453,6 +446,17 @@ void Crocodile::Draw()
     glDepthRange(0.0, 1.0);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glShadeModel(GL_FLAT);
+}
+
+void SetCrocodileProjection()
+{
+    const double top = std::tan(0.008726646 * 60.0);
+    const double right = top * 0.6666667;
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glFrustum(-right, right, -top, top, 1.0, 1000.0);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
 }
 
 Crocodile *GetCrocodile(Tolva::SoundManager *sounds)

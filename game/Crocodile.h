@@ -114,6 +114,10 @@ private:
     Tolva::ParticleEffect_Combi *m_effects[3] = {nullptr, nullptr, nullptr};
 };
 
+// Loads the crocodile's perspective: a 60 degree vertical field of view on the
+// 2 : 3 screen, near plane 1, far plane 1000; the model-view becomes identity.
+void SetCrocodileProjection();
+
 // The one crocodile, made with the sound manager on first use.
 Crocodile *GetCrocodile(Tolva::SoundManager *sounds);
 // Ends the crocodile early (tests start each case afresh).

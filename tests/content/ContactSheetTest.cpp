@@ -8,6 +8,7 @@
 #include "engine/graphics/Font.h"
 #include "engine/graphics/Model.h"
 #include "engine/graphics/Texture.h"
+#include "game/Crocodile.h"
 #include "tests/support/HeadlessGL.h"
 #include "tests/support/ImageFiles.h"
 
@@ -96,15 +97,7 @@ void WritePng(const std::string &path, const std::vector<unsigned char> &rgbaTop
 // The colour buffer, top row first.
 std::vector<unsigned char> ReadScreen()
 {
-    std::vector<unsigned char> pixels(static_cast<size_t>(kWidth) * kHeight * 4);
-    glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-    std::vector<unsigned char> flipped(pixels.size());
-    const size_t row = static_cast<size_t>(kWidth) * 4;
-    for (int y = 0; y < kHeight; ++y) {
-        std::copy(pixels.begin() + static_cast<long>(row * y), pixels.begin() + static_cast<long>(row * (y + 1)),
-                  flipped.begin() + static_cast<long>(row * (kHeight - 1 - y)));
-    }
-    return flipped;
+    return TestSupport::HeadlessGL::ReadScreen(kWidth, kHeight);
 }
 
 class ContactSheet : public ::testing::Test {
@@ -159,13 +152,7 @@ float DrawPose(const Pose &pose, Model *croc, Model *shadow)
     glDisable(GL_TEXTURE_2D);
     glEnable(GL_CULL_FACE);
     glEnable(GL_DEPTH_TEST);
-    const float top = std::tan(0.008726646f * 60.0f);
-    const float right = top * 0.6666667f;
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glFrustum(-right, right, -top, top, 1.0, 1000.0);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
+    Snapmaw::SetCrocodileProjection();
     const float menuLight[4] = {-1.0f, 1.0f, 2.0f, 0.0f};
     const float gameLight[4] = {-1000.0f, 1000.0f, 2000.0f, 0.0f};
     const float specular[4] = {1.0f, 1.0f, 1.0f, 1.0f};

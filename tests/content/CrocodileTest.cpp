@@ -54,15 +54,7 @@ protected:
         glClearColor(0.2f, 0.3f, 0.6f, 1.0f);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         crocodile->Draw();
-        glFinish();
-        std::vector<unsigned char> pixels(static_cast<size_t>(kWidth) * kHeight * 4);
-        glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-        std::vector<unsigned char> top(pixels.size());
-        const size_t row = static_cast<size_t>(kWidth) * 4;
-        for (int y = 0; y < kHeight; ++y) {
-            std::copy_n(pixels.begin() + static_cast<long>(row * y), row,
-                        top.begin() + static_cast<long>(row * (kHeight - 1 - y)));
-        }
+        const std::vector<unsigned char> top = TestSupport::HeadlessGL::ReadScreen(kWidth, kHeight);
         std::filesystem::create_directories(SNAPMAW_CONTACT_DIR);
         std::ofstream(std::string(SNAPMAW_CONTACT_DIR) + "/" + name, std::ios::binary)
             << TestSupport::EncodePng(top, kWidth, kHeight, PNG_COLOR_TYPE_RGB_ALPHA);

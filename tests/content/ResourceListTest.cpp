@@ -402,9 +402,7 @@ struct Extent {
 // measures the box around every pixel brighter than the dark background.
 Extent ReadFrame(const std::string &pictureName)
 {
-    std::vector<unsigned char> rgba(640 * 960 * 4);
-    glReadPixels(0, 0, 640, 960, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
-    std::vector<unsigned char> topDown(rgba.size());
+    std::vector<unsigned char> topDown = TestSupport::HeadlessGL::ReadScreen(640, 960);
     int x0 = 640;
     int y0 = 960;
     int x1 = -1;
@@ -412,10 +410,8 @@ Extent ReadFrame(const std::string &pictureName)
     Extent extent;
     for (int y = 0; y < 960; ++y) {
         for (int x = 0; x < 640; ++x) {
-            const unsigned char *p = &rgba[(static_cast<size_t>(959 - y) * 640 + static_cast<size_t>(x)) * 4];
-            unsigned char *q = &topDown[(static_cast<size_t>(y) * 640 + static_cast<size_t>(x)) * 4];
-            std::copy(p, p + 3, q);
-            q[3] = 255;
+            unsigned char *p = &topDown[(static_cast<size_t>(y) * 640 + static_cast<size_t>(x)) * 4];
+            p[3] = 255;
             if (p[0] > 80) {
                 ++extent.lit;
                 x0 = std::min(x0, x);

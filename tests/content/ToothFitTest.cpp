@@ -6,6 +6,7 @@
 #include "engine/core/Vector.h"
 #include "engine/data/Resources.h"
 #include "engine/graphics/Model.h"
+#include "game/Crocodile.h"
 #include "tests/support/HeadlessGL.h"
 
 #include <GL/glew.h>
@@ -39,17 +40,6 @@ Matrix4 OpenRoot()
     return m;
 }
 
-void SetGameProjection()
-{
-    const float top = std::tan(0.008726646f * 60.0f);
-    const float right = top * 0.6666667f;
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glFrustum(-right, right, -top, top, 1.0, 1000.0);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-}
-
 // Flat colours, no light, no texture: each pixel tells which mesh it shows.
 void PrepareIdPass()
 {
@@ -61,7 +51,7 @@ void PrepareIdPass()
     glEnable(GL_CULL_FACE);
     glEnable(GL_DEPTH_TEST);
     glDepthRange(0.0, 1.0);
-    SetGameProjection();
+    Snapmaw::SetCrocodileProjection();
 }
 
 void DrawMeshFlat(Mesh *mesh)
@@ -98,14 +88,10 @@ void DrawTree(Model *node, ColourOf colourOf, const Mesh *skip = nullptr)
 // Red channel of every pixel, top row first.
 std::vector<unsigned char> ReadRed()
 {
-    glFinish();
-    std::vector<unsigned char> rgba(static_cast<size_t>(kWidth) * kHeight * 4);
-    glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
-    std::vector<unsigned char> red(static_cast<size_t>(kWidth) * kHeight);
-    for (int y = 0; y < kHeight; ++y) {
-        for (int x = 0; x < kWidth; ++x) {
-            red[static_cast<size_t>(kHeight - 1 - y) * kWidth + x] = rgba[(static_cast<size_t>(y) * kWidth + x) * 4];
-        }
+    const std::vector<unsigned char> rgba = TestSupport::HeadlessGL::ReadScreen(kWidth, kHeight);
+    std::vector<unsigned char> red(rgba.size() / 4);
+    for (size_t i = 0; i < red.size(); ++i) {
+        red[i] = rgba[i * 4];
     }
     return red;
 }

@@ -6,6 +6,8 @@
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
 
+#include <algorithm>
+
 namespace TestSupport {
 
 HeadlessGL::HeadlessGL(int width, int height)
@@ -71,6 +73,20 @@ HeadlessGL::~HeadlessGL()
         }
         eglTerminate(m_display);
     }
+}
+
+std::vector<unsigned char> HeadlessGL::ReadScreen(int width, int height)
+{
+    glFinish();
+    const size_t row = static_cast<size_t>(width) * 4;
+    std::vector<unsigned char> pixels(row * static_cast<size_t>(height));
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    std::vector<unsigned char> top(pixels.size());
+    for (int y = 0; y < height; ++y) {
+        std::copy_n(pixels.begin() + static_cast<long>(row * y), row,
+                    top.begin() + static_cast<long>(row * (height - 1 - y)));
+    }
+    return top;
 }
 
 std::vector<unsigned char> HeadlessGL::Pixel(int x, int y) const

@@ -20,6 +20,9 @@ public:
     const std::string &Error() const { return m_error; }
     // The RGBA bytes of pixel (x, y), GL's bottom-left origin.
     std::vector<unsigned char> Pixel(int x, int y) const;
+    // The RGBA bytes of the width x height frame, top row first, once
+    // drawing has finished.
+    static std::vector<unsigned char> ReadScreen(int width, int height);
 
 private:
     bool m_ok = false;
