@@ -2,13 +2,27 @@
 # server of their own with xdotool and look at it with xwininfo and xwd.
 
 # Runs the calling script again under its own Xvfb, unless it already is.
+# Tests start side by side: each looks for a free display from its own random
+# number, and a server that does not answer is replaced by another (a run
+# that found no answering display ends with status 75).
 e2e_own_display() {
   if [ -z "${SNAPMAW_E2E_DISPLAY:-}" ]; then
-    # Tests start side by side: each looks for a free display from its own
-    # random number, so two servers never race for the same one.
-    exec xvfb-run -a -n $((100 + RANDOM % 800)) -s "-screen 0 1400x1100x24" \
-      env SNAPMAW_E2E_DISPLAY=1 bash "$0" "$@"
+    local attempt status
+    for attempt in 1 2 3; do
+      status=0
+      xvfb-run -a -n $((100 + RANDOM % 800)) -s "-screen 0 1400x1100x24" \
+        env SNAPMAW_E2E_DISPLAY=1 bash "$0" "$@" || status=$?
+      [ "$status" -ne 75 ] && exit "$status"
+      echo "the X server did not answer (attempt $attempt); starting another" >&2
+    done
+    exit 1
   fi
+  local tries
+  for tries in $(seq 50); do
+    xdpyinfo >/dev/null 2>&1 && return 0
+    sleep 0.1
+  done
+  exit 75
 }
 
 e2e_fail() {
