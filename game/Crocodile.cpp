@@ -397,36 +397,7 @@ Crocodile_Result Crocodile::Update(float dt, const Tolva::Input &input, bool all
 
 void Crocodile::Draw()
 {
-    glDisable(GL_COLOR_MATERIAL);
-    glDisable(GL_TEXTURE_2D);
-    glEnable(GL_CULL_FACE);
-    glEnable(GL_DEPTH_TEST);
-
-    SetCrocodileProjection();
-
-    const float menuLight[4] = {-1.0f, 1.0f, 2.0f, 0.0f};
-    const float gameLight[4] = {-1000.0f, 1000.0f, 2000.0f, 0.0f};
-    const float specular[4] = {1.0f, 1.0f, 1.0f, 1.0f};
-    glLightfv(GL_LIGHT0, GL_POSITION, m_mode == Crocodile_Mode_Menu ? menuLight : gameLight);
-    glLightfv(GL_LIGHT0, GL_SPECULAR, specular);
-
-    if (m_shadow.IsSet()) {
-        glPushMatrix();
-        glDepthRange(0.99, 0.99);
-        glEnable(GL_BLEND);
-        glTranslatef(20.0f, -19.0f, -10.0f);
-        glScalef(1.2f, 1.2f, 1.0f);
-        glColor4f(0.0f, 0.0f, 0.0f, 0.3f);
-        m_shadow->Draw();
-        glPopMatrix();
-    }
-
-    glDepthRange(0.0, 0.5);
-    glDisable(GL_BLEND);
-    glEnable(GL_LIGHTING);
-    glEnable(GL_LIGHT0);
-    glShadeModel(GL_SMOOTH);
-    m_model->Draw();
+    DrawCrocodileModels(m_model.Get(), m_shadow.Get(), m_mode == Crocodile_Mode_Menu);
 
     if (m_mode == Crocodile_Mode_Game) {
         if (!m_bitten) {
@@ -446,6 +417,42 @@ void Crocodile::Draw()
     glDepthRange(0.0, 1.0);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glShadeModel(GL_FLAT);
+}
+
+void DrawCrocodileModels(Tolva::Model *model, Tolva::Model *shadow, bool menuLight)
+{
+    glDisable(GL_COLOR_MATERIAL);
+    glDisable(GL_TEXTURE_2D);
+    glEnable(GL_CULL_FACE);
+    glEnable(GL_DEPTH_TEST);
+
+    SetCrocodileProjection();
+
+    const float menuPosition[4] = {-1.0f, 1.0f, 2.0f, 0.0f};
+    const float gamePosition[4] = {-1000.0f, 1000.0f, 2000.0f, 0.0f};
+    const float specular[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    glLightfv(GL_LIGHT0, GL_POSITION, menuLight ? menuPosition : gamePosition);
+    glLightfv(GL_LIGHT0, GL_SPECULAR, specular);
+
+    if (shadow != nullptr) {
+        glPushMatrix();
+        glDepthRange(0.99, 0.99);
+        glEnable(GL_BLEND);
+        glTranslatef(20.0f, -19.0f, -10.0f);
+        glScalef(1.2f, 1.2f, 1.0f);
+        glColor4f(0.0f, 0.0f, 0.0f, 0.3f);
+        shadow->Draw();
+        glPopMatrix();
+    }
+
+    glDepthRange(0.0, 0.5);
+    glDisable(GL_BLEND);
+    glEnable(GL_LIGHTING);
+    glEnable(GL_LIGHT0);
+    glShadeModel(GL_SMOOTH);
+    if (model != nullptr) {
+        model->Draw();
+    }
 }
 
 void SetCrocodileProjection()

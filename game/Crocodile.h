@@ -118,6 +118,12 @@ private:
 // 2 : 3 screen, near plane 1, far plane 1000; the model-view becomes identity.
 void SetCrocodileProjection();
 
+// Draws the crocodile model and its shadow as posed by their local matrices:
+// the state, projection and light of the crocodile's own drawing (the light
+// of the menu or of the game), then the shadow flat behind everything, then
+// the lit animal. A missing shadow is left out.
+void DrawCrocodileModels(Tolva::Model *model, Tolva::Model *shadow, bool menuLight);
+
 // The one crocodile, made with the sound manager on first use.
 Crocodile *GetCrocodile(Tolva::SoundManager *sounds);
 // Ends the crocodile early (tests start each case afresh).

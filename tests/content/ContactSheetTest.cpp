@@ -9,6 +9,7 @@
 #include "engine/graphics/Model.h"
 #include "engine/graphics/Texture.h"
 #include "game/Crocodile.h"
+#include "tests/content/ContentGL.h"
 #include "tests/support/HeadlessGL.h"
 #include "tests/support/ImageFiles.h"
 
@@ -27,8 +28,8 @@ using namespace Tolva;
 
 namespace {
 
-constexpr int kWidth = 640;
-constexpr int kHeight = 960;
+using ContentTest::kHeight;
+using ContentTest::kWidth;
 const float kSky[4] = {0.53f, 0.78f, 0.96f, 1.0f};
 
 // One moment of the crocodile as the game animates it.
@@ -100,23 +101,13 @@ std::vector<unsigned char> ReadScreen()
     return TestSupport::HeadlessGL::ReadScreen(kWidth, kHeight);
 }
 
-class ContactSheet : public ::testing::Test {
+class ContactSheet : public ContentTest::ContentGL {
 protected:
-    static void SetUpTestSuite() { s_gl = new TestSupport::HeadlessGL(kWidth, kHeight); }
-    static void TearDownTestSuite()
-    {
-        Resources::Instance()->Clear();
-        delete s_gl;
-        s_gl = nullptr;
-    }
     void SetUp() override
     {
-        ASSERT_TRUE(s_gl->Ok()) << s_gl->Error();
-        ASSERT_TRUE(Resources::Instance()->LoadList()) << "run from the program's folder, beside res/";
+        ContentGL::SetUp();
         std::filesystem::create_directories(SNAPMAW_CONTACT_DIR);
     }
-
-    static inline TestSupport::HeadlessGL *s_gl = nullptr;
 };
 
 // Poses the models and draws them the way the game's crocodile draws itself,
@@ -147,33 +138,7 @@ float DrawPose(const Pose &pose, Model *croc, Model *shadow)
 
     glClearColor(kSky[0], kSky[1], kSky[2], kSky[3]);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glDisable(GL_LIGHTING);
-    glDisable(GL_COLOR_MATERIAL);
-    glDisable(GL_TEXTURE_2D);
-    glEnable(GL_CULL_FACE);
-    glEnable(GL_DEPTH_TEST);
-    Snapmaw::SetCrocodileProjection();
-    const float menuLight[4] = {-1.0f, 1.0f, 2.0f, 0.0f};
-    const float gameLight[4] = {-1000.0f, 1000.0f, 2000.0f, 0.0f};
-    const float specular[4] = {1.0f, 1.0f, 1.0f, 1.0f};
-    glLightfv(GL_LIGHT0, GL_POSITION, pose.menu ? menuLight : gameLight);
-    glLightfv(GL_LIGHT0, GL_SPECULAR, specular);
-
-    glPushMatrix();
-    glDepthRange(0.99, 0.99);
-    glEnable(GL_BLEND);
-    glTranslatef(20.0f, -19.0f, -10.0f);
-    glScalef(1.2f, 1.2f, 1.0f);
-    glColor4f(0.0f, 0.0f, 0.0f, 0.3f);
-    shadow->Draw();
-    glPopMatrix();
-
-    glDepthRange(0.0, 0.5);
-    glDisable(GL_BLEND);
-    glEnable(GL_LIGHTING);
-    glEnable(GL_LIGHT0);
-    glShadeModel(GL_SMOOTH);
-    croc->Draw();
+    Snapmaw::DrawCrocodileModels(croc, shadow, pose.menu);
     glDepthRange(0.0, 1.0);
     glDisable(GL_LIGHTING);
     glShadeModel(GL_FLAT);

@@ -6,6 +6,7 @@
 #include "engine/graphics/Model.h"
 #include "game/Chips.h"
 #include "game/Crocodile.h"
+#include "tests/content/ContentGL.h"
 #include "tests/support/HeadlessGL.h"
 #include "tests/support/ImageFiles.h"
 
@@ -21,15 +22,14 @@ using namespace Snapmaw;
 
 namespace {
 
-constexpr int kWidth = 640;
-constexpr int kHeight = 960;
+using ContentTest::kHeight;
+using ContentTest::kWidth;
 
-class GameCrocodile : public ::testing::Test {
+class GameCrocodile : public ContentTest::ContentGL {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(m_gl.Ok()) << m_gl.Error();
-        ASSERT_TRUE(Tolva::Resources::Instance()->LoadList()) << "run from the program's folder, beside res/";
+        ContentGL::SetUp();
         Tolva::SetView(0, 0, kWidth, kHeight);
         crocodile = GetCrocodile(nullptr);
         crocodile->SetMode(Crocodile_Mode_Game);
@@ -38,7 +38,6 @@ protected:
     {
         DestroyCrocodile();
         DestroyChips();
-        Tolva::Resources::Instance()->Clear();
     }
 
     void Run(float seconds)
@@ -67,7 +66,6 @@ protected:
         return picture[at] > 150 && picture[at + 1] > 150 && picture[at + 2] > 120;
     }
 
-    TestSupport::HeadlessGL m_gl{kWidth, kHeight};
     Tolva::Input input;
     Crocodile *crocodile = nullptr;
 };

@@ -7,6 +7,7 @@
 #include "engine/data/Resources.h"
 #include "engine/graphics/Model.h"
 #include "game/Crocodile.h"
+#include "tests/content/ContentGL.h"
 #include "tests/support/HeadlessGL.h"
 
 #include <GL/glew.h>
@@ -23,8 +24,8 @@ using namespace Tolva;
 
 namespace {
 
-constexpr int kWidth = 640;
-constexpr int kHeight = 960;
+using ContentTest::kHeight;
+using ContentTest::kWidth;
 
 // Where the game looks for a finger on each lower tooth (reference screen,
 // origin top left, y down), tooth index 0..9 = mesh "Zahn1".."Zahn10".
@@ -101,19 +102,11 @@ std::string ToothName(int index)
     return "Zahn" + std::to_string(index + 1);
 }
 
-class ToothFit : public ::testing::Test {
+class ToothFit : public ContentTest::ContentGL {
 protected:
-    static void SetUpTestSuite() { s_gl = new TestSupport::HeadlessGL(kWidth, kHeight); }
-    static void TearDownTestSuite()
-    {
-        Resources::Instance()->Clear();
-        delete s_gl;
-        s_gl = nullptr;
-    }
     void SetUp() override
     {
-        ASSERT_TRUE(s_gl->Ok()) << s_gl->Error();
-        ASSERT_TRUE(Resources::Instance()->LoadList()) << "run from the program's folder, beside res/";
+        ContentGL::SetUp();
         m_croc = Resources::Instance()->Get<Model>("snapmaw");
         ASSERT_TRUE(m_croc.IsSet());
         m_jaw = m_croc->FindPart(HashName("Unterkiefer"));
@@ -124,7 +117,6 @@ protected:
 
     Mesh *LowerTooth(int index) const { return m_jaw->FindMesh(HashName(ToothName(index).c_str())); }
 
-    static inline TestSupport::HeadlessGL *s_gl = nullptr;
     SmartPointer<Model> m_croc;
     Model *m_jaw = nullptr;
     Model *m_head = nullptr;
