@@ -1,6 +1,6 @@
 // The screens after the bite: the decision, and the card-shuffle game.
 #include "engine/audio/SoundManager.h"
-#include "engine/core/GameManager.h"
+#include "engine/app/GameManager.h"
 #include "engine/core/Input.h"
 #include "engine/core/Random.h"
 #include "engine/data/Settings.h"

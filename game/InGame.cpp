@@ -1,5 +1,5 @@
 // One game on the crocodile.
-#include "engine/core/GameManager.h"
+#include "engine/app/GameManager.h"
 #include "engine/core/Input.h"
 #include "engine/core/Random.h"
 #include "engine/layout/Layout.h"

@@ -1,6 +1,6 @@
 // The main menu and the player selection.
 #include "engine/audio/SoundManager.h"
-#include "engine/core/GameManager.h"
+#include "engine/app/GameManager.h"
 #include "engine/core/Input.h"
 #include "engine/core/Random.h"
 #include "engine/core/Util.h"

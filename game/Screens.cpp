@@ -2,7 +2,7 @@
 
 #include "engine/audio/MusicManager.h"
 #include "engine/audio/SoundManager.h"
-#include "engine/core/GameManager.h"
+#include "engine/app/GameManager.h"
 #include "engine/data/Settings.h"
 #include "engine/layout/Layout.h"
 

@@ -4,7 +4,7 @@
 // manager for the next screen.
 #pragma once
 
-#include "engine/core/GameState.h"
+#include "engine/app/GameState.h"
 #include "engine/core/Hash.h"
 #include "engine/core/Vector.h"
 

@@ -1,6 +1,6 @@
 #include "host/MainWindow.h"
 
-#include "engine/core/GameManager.h"
+#include "engine/app/GameManager.h"
 #include "engine/graphics/GLContext.h"
 #include "game/Screens.h"
 

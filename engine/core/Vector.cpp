@@ -9,6 +9,17 @@ float Vector2::Angle() const
     return kHalfPi - std::atan2(x, y);
 }
 
+float Vector3::Length() const
+{
+    return std::sqrt(x * x + y * y + z * z);
+}
+
+Vector3 Normalised(const Vector3 &v)
+{
+    const float length = v.Length();
+    return length > 1e-12f ? v / length : Vector3(0.0f, 1.0f, 0.0f);
+}
+
 void Matrix4::Identity()
 {
     *this = Matrix4();
@@ -102,6 +113,12 @@ Vector3 Matrix4::TransformPoint(const Vector3 &v) const
 Vector2 Matrix4::Transform2D(const Vector2 &p) const
 {
     return Vector2(m[0] * p.x + m[4] * p.y + m[12], m[1] * p.x + m[5] * p.y + m[13]);
+}
+
+Vector3 Matrix4::TransformDirection(const Vector3 &v) const
+{
+    return Vector3(v.x * m[0] + v.y * m[4] + v.z * m[8], v.x * m[1] + v.y * m[5] + v.z * m[9],
+                   v.x * m[2] + v.y * m[6] + v.z * m[10]);
 }
 
 } // namespace Tolva

@@ -49,7 +49,41 @@ struct Vector3 {
         y = y_;
         z = z_;
     }
+
+    Vector3 operator+(const Vector3 &o) const { return Vector3(x + o.x, y + o.y, z + o.z); }
+    Vector3 operator-(const Vector3 &o) const { return Vector3(x - o.x, y - o.y, z - o.z); }
+    Vector3 operator-() const { return Vector3(-x, -y, -z); }
+    Vector3 operator*(float s) const { return Vector3(x * s, y * s, z * s); }
+    Vector3 operator/(float s) const { return Vector3(x / s, y / s, z / s); }
+    Vector3 &operator+=(const Vector3 &o)
+    {
+        x += o.x;
+        y += o.y;
+        z += o.z;
+        return *this;
+    }
+    Vector3 &operator-=(const Vector3 &o)
+    {
+        x -= o.x;
+        y -= o.y;
+        z -= o.z;
+        return *this;
+    }
+    float Length() const;
 };
+
+inline float Dot(const Vector3 &a, const Vector3 &b)
+{
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
+
+inline Vector3 Cross(const Vector3 &a, const Vector3 &b)
+{
+    return Vector3(a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x);
+}
+
+// The unit vector along v; a vector too short to have a direction gives +y.
+Vector3 Normalised(const Vector3 &v);
 
 // Acts on row vectors: a point is multiplied from the left, so the translation
 // sits in elements 12, 13 and 14, and each operation appends its effect.
@@ -72,6 +106,8 @@ struct Matrix4 {
     void RotateZ(float degrees);
 
     Vector3 TransformPoint(const Vector3 &v) const;
+    // The direction v turned (and scaled) as points are, without the translation.
+    Vector3 TransformDirection(const Vector3 &v) const;
     Vector2 Transform2D(const Vector2 &p) const;
 };
 

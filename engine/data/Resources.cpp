@@ -1,11 +1,6 @@
 #include "engine/data/Resources.h"
 
-#include "engine/audio/Song.h"
-#include "engine/audio/Sound.h"
 #include "engine/core/Util.h"
-#include "engine/graphics/Font.h"
-#include "engine/graphics/Model.h"
-#include "engine/graphics/Texture.h"
 
 namespace Tolva {
 
@@ -91,25 +86,6 @@ void Resources::UnloadUnused()
     for (unsigned i = 0; i < Count(); ++i) {
         (*this)[i]->Unload();
     }
-}
-
-Resource *ResourceParser::MakeEntry(ResourceKind kind, NameHash id, const char *path)
-{
-    switch (kind) {
-    case ResourceKind_Texture:
-        return new TResource<Texture2D>(kind, id, path);
-    case ResourceKind_Music:
-        return new TResource<Song>(kind, id, path);
-    case ResourceKind_Sound:
-        return new TResource<Sound>(kind, id, path);
-    case ResourceKind_Font:
-        return new TResource<Font>(kind, id, path);
-    case ResourceKind_Model:
-        return new TResource<Model>(kind, id, path);
-    case ResourceKind_None:
-        break;
-    }
-    return nullptr;
 }
 
 bool ResourceParser::OnElementStart(const StringDyn &name, const StringPairs &attributes)

@@ -174,7 +174,9 @@ public:
     bool OnElementStart(const StringDyn &name, const StringPairs &attributes) override;
     bool OnElementEnd(const StringDyn &name) override;
 
-    // Makes the entry for a kind (null for none).
+    // Makes the entry for a kind (null for none). The registry only knows the
+    // kinds by number: the entry classes live in the graphics and audio layers,
+    // so this one function is defined above them (engine/app/ResourceEntries.cpp).
     static Resource *MakeEntry(ResourceKind kind, NameHash id, const char *path);
 
 private:

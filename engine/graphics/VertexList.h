@@ -67,8 +67,11 @@ public:
     static constexpr int kNormalOffset = kColourOffset + CN * static_cast<int>(sizeof(C));
     static constexpr int kStride = kNormalOffset + NN * static_cast<int>(sizeof(N));
 
-    // Storage given here must hold `capacity` vertices.
-    explicit VertexList(unsigned char *storage = nullptr, int capacity = 0) : VertexListBase(storage)
+    // A list that allocates its own storage (see Allocate).
+    VertexList() = default;
+    // A list over the caller's storage, which must hold `capacity` vertices.
+    // The capacity has no default: a list without one would drop every vertex.
+    VertexList(unsigned char *storage, int capacity) : VertexListBase(storage)
     {
         if (storage != nullptr) {
             m_capacity = capacity;

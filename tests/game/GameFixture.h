@@ -3,7 +3,7 @@
 // reference-screen pixels (the view is the 640 x 960 reference screen).
 #pragma once
 
-#include "engine/core/GameManager.h"
+#include "engine/app/GameManager.h"
 #include "engine/core/Input.h"
 #include "engine/core/Random.h"
 #include "engine/data/Settings.h"

@@ -1,7 +1,7 @@
 // Layouts on a headless GL context: quads, uv, rotation, pies, scissor, and a
 // game state whose three slots hold real layout files.
-#include "engine/core/GameManager.h"
-#include "engine/core/GameState.h"
+#include "engine/app/GameManager.h"
+#include "engine/app/GameState.h"
 #include "engine/core/Input.h"
 #include "engine/core/Util.h"
 #include "engine/data/PathBuilder.h"

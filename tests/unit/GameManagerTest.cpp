@@ -1,7 +1,7 @@
 #include "AudioFiles.h"
 
 #include "engine/audio/MusicManager.h"
-#include "engine/core/GameManager.h"
+#include "engine/app/GameManager.h"
 #include "engine/core/Util.h"
 #include "engine/layout/Layout.h"
 

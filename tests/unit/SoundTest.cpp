@@ -4,7 +4,7 @@
 
 #include "engine/audio/MusicManager.h"
 #include "engine/audio/SoundManager.h"
-#include "engine/core/GameManager.h"
+#include "engine/app/GameManager.h"
 #include "engine/data/Settings.h"
 
 #include <AL/al.h>

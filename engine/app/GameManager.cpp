@@ -1,4 +1,4 @@
-#include "engine/core/GameManager.h"
+#include "engine/app/GameManager.h"
 
 #include "engine/audio/MusicManager.h"
 #include "engine/audio/SoundManager.h"

@@ -4,7 +4,7 @@
 
 #include "engine/core/Array.h"
 #include "engine/core/FrameTimer.h"
-#include "engine/core/GameState.h"
+#include "engine/app/GameState.h"
 #include "engine/core/Input.h"
 
 #include <cstdint>

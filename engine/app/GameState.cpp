@@ -1,6 +1,6 @@
-#include "engine/core/GameState.h"
+#include "engine/app/GameState.h"
 
-#include "engine/core/GameManager.h"
+#include "engine/app/GameManager.h"
 #include "engine/data/PathBuilder.h"
 #include "engine/layout/Layout.h"
 #include "engine/layout/LayoutFromXML.h"
