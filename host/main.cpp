@@ -1,4 +1,5 @@
 // The snapmaw program: one desktop window that imitates a phone screen.
+#include "engine/core/Report.h"
 #include "engine/core/Util.h"
 #include "engine/data/FileData.h"
 #include "engine/data/PathBuilder.h"
@@ -41,6 +42,7 @@ void Idle(void *window)
 
 int main()
 {
+    Tolva::SetReportProgram("snapmaw");
     EnterProgramFolder();
     Tolva::MakeFolder(Tolva::PathBuilder::Instance()->Prefix(Tolva::PathKind_Document).CStr());
 
