@@ -4,58 +4,72 @@
 # Usage: host_window.sh <snapmaw binary> <output folder>
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
-e2e_own_display "$@"
-
 BINARY="$1"
 E2E_OUT="$2"
+rm -rf "$E2E_OUT"
 mkdir -p "$E2E_OUT"
-trap e2e_stop EXIT
+e2e_server_start
+e2e_game_start "$BINARY"
 
-e2e_start "$BINARY"
 panel_is() { [ "$(e2e_size "$(e2e_panel)")" = "$1" ]; }
 caption_is_gl_version() { [[ "$(e2e_caption)" =~ ^[0-9]+\.[0-9]+ ]]; }
+# The resolution list is open: a window besides the program's main one shows.
+list_is_open() {
+  local id
+  for id in $(xwininfo -root -children | awk '/^ +0x[0-9a-f]+ / {print $1}'); do
+    [ "$((id))" -ne "$SNAPMAW_WINDOW" ] && xwininfo -id "$id" | grep -q 'Map State: IsViewable' && return 0
+  done
+  return 1
+}
 
-e2e_wait_for caption_is_gl_version || e2e_fail "caption is not the GL version: '$(e2e_caption)'"
+e2e_wait "the caption to show the GL version" 60 caption_is_gl_version
 echo "caption: $(e2e_caption)"
-e2e_wait_for panel_is 640x960 || e2e_fail "GL panel is $(e2e_size "$(e2e_panel)"), not 640x960"
+e2e_wait "a 640x960 GL panel" 60 panel_is 640x960
 
 # Choose "1280 x 800" from the resolution list.
 xdotool mousemove --window "$SNAPMAW_WINDOW" 143 20 click 1
-sleep 0.3
+e2e_wait "the resolution list to open" 60 list_is_open
 xdotool key Down Down Down Return
-e2e_wait_for panel_is 1280x800 || e2e_fail "choosing 1280 x 800 gave $(e2e_size "$(e2e_panel)")"
+e2e_wait "the panel to become 1280x800 after choosing it from the list" 60 panel_is 1280x800
 
 # A typed size is taken on Enter; one with a zero is ignored.
 e2e_type_resolution "800 x 600"
-e2e_wait_for panel_is 800x600 || e2e_fail "typing 800 x 600 gave $(e2e_size "$(e2e_panel)")"
+e2e_wait "the panel to become 800x600 after typing it" 60 panel_is 800x600
 e2e_type_resolution "800 x 0"
-sleep 0.5
+
+# A press on the panel shows where it was, with three spaces between. The
+# game handles its events in order, so once the press shows, the size typed
+# before it has had its effect.
+xdotool mousemove --window "$(e2e_panel)" 12 34 click 1
+e2e_wait "the caption to show the press at (12, 34)" 60 e2e_caption_is "X:12   Y:34"
 panel_is 800x600 || e2e_fail "typing 800 x 0 changed the panel to $(e2e_size "$(e2e_panel)")"
 
-# A press on the panel shows where it was, with three spaces between.
-xdotool mousemove --window "$(e2e_panel)" 12 34 click 1
-caption_is_press() { [ "$(e2e_caption)" = "X:12   Y:34" ]; }
-e2e_wait_for caption_is_press || e2e_fail "caption after a press is '$(e2e_caption)'"
-
 # The bar above a drawn frame: with 2 : 3 in an 800 x 600 panel the view is
-# 400 wide at 200, and the splash draws something in it.
-sleep 0.3
+# 400 wide at 200, and the splash draws something in it; the pillarbox
+# beside it stays black.
 shot="$E2E_OUT/host_window.png"
-e2e_screenshot "$shot"
-read -r wx wy <<<"$(e2e_origin "$SNAPMAW_WINDOW")"
-read -r px py <<<"$(e2e_origin "$(e2e_panel)")"
-read -r r g b <<<"$(e2e_pixel "$shot" $((wx + 400)) $((wy + 20)))"
-[ "$r" -gt 150 ] && [ "$r" -eq "$g" ] && [ "$g" -eq "$b" ] || e2e_fail "the bar is not grey at its middle: $r $g $b"
-drawn=0
-for x in 240 300 400 500 560; do
-  for y in 100 300 500; do
-    read -r r g b <<<"$(e2e_pixel "$shot" $((px + x)) $((py + y)))"
-    [ $((r + g + b)) -gt 60 ] && drawn=1
+frame_is_drawn() {
+  e2e_screenshot "$shot"
+  local wx wy px py r g b x y drawn=0
+  read -r wx wy <<<"$(e2e_origin "$SNAPMAW_WINDOW")"
+  read -r px py <<<"$(e2e_origin "$(e2e_panel)")"
+  read -r r g b <<<"$(e2e_pixel "$shot" $((wx + 400)) $((wy + 20)))"
+  BAR="$r $g $b"
+  for x in 240 300 400 500 560; do
+    for y in 100 300 500; do
+      read -r r g b <<<"$(e2e_pixel "$shot" $((px + x)) $((py + y)))"
+      [ $((r + g + b)) -gt 60 ] && drawn=1
+    done
   done
-done
-[ "$drawn" -eq 1 ] || e2e_fail "no drawn frame in the panel"
-read -r r g b <<<"$(e2e_pixel "$shot" $((px + 100)) $((py + 300)))"
-[ "$r" -lt 20 ] && [ "$g" -lt 20 ] && [ "$b" -lt 20 ] || e2e_fail "the pillarbox is not black: $r $g $b"
+  read -r r g b <<<"$(e2e_pixel "$shot" $((px + 100)) $((py + 300)))"
+  PILLARBOX="$r $g $b"
+  [ "$drawn" -eq 1 ]
+}
+e2e_wait "a frame drawn in the 400 x 600 view" 60 frame_is_drawn
+read -r r g b <<<"$BAR"
+[ "$r" -gt 150 ] && [ "$r" -eq "$g" ] && [ "$g" -eq "$b" ] || e2e_fail "the bar is not grey at its middle: $BAR"
+read -r r g b <<<"$PILLARBOX"
+[ "$r" -lt 20 ] && [ "$g" -lt 20 ] && [ "$b" -lt 20 ] || e2e_fail "the pillarbox is not black: $PILLARBOX"
 
 kill -0 "$SNAPMAW_PID" || e2e_fail "snapmaw ended during the test"
 echo "1 passed, 0 failed"

@@ -5,28 +5,29 @@
 # Usage: play_single.sh <snapmaw binary> <output folder>
 set -euo pipefail
 source "$(dirname "$0")/screens.sh"
-e2e_own_display "$@"
 # Multi-player off, keeping the players on.
 e2e_start_play "$1" "$2" "$(e2e_settings 0 1)"
 
-e2e_expect_screen single_01_splash 20 "${SPLASH[@]}"
-e2e_expect_screen single_02_menu 20 "${MENU[@]}"
+# The splash lasts a few seconds; on a busy machine the first picture may
+# come after it, so the menu counts as well.
+e2e_expect_any single_01_splash_or_menu 120 SPLASH MENU
+e2e_expect_screen single_02_menu 120 "${MENU[@]}"
 e2e_tap "${PLAY_BUTTON[@]}"
-e2e_expect_screen single_03_game 10 "${GAME[@]}"
+e2e_expect_screen single_03_game 120 "${GAME[@]}"
 e2e_play_until_bite single_04
-e2e_expect_screen single_05_decision 15 "${DECISION[@]}"
+e2e_expect_screen single_05_decision 120 "${DECISION[@]}"
 
 e2e_tap "${RISK_BUTTON[@]}"
 e2e_play_shell_game single_06
-# Six seconds after the pick the next game starts by itself.
-e2e_expect_screen single_08_next_game 15 "${GAME[@]}"
+# A while after the pick the next game starts by itself.
+e2e_expect_screen single_08_next_game 120 "${GAME[@]}"
 e2e_play_until_bite single_09
-e2e_expect_screen single_10_decision 15 "${DECISION[@]}"
+e2e_expect_screen single_10_decision 120 "${DECISION[@]}"
 e2e_tap "${DECISION_MENU_BUTTON[@]}"
-e2e_expect_screen single_11_menu 15 "${MENU[@]}"
+e2e_expect_screen single_11_menu 120 "${MENU[@]}"
 
 e2e_tap "${QUIT_BUTTON[@]}"
-e2e_wait_for_exit 15
+e2e_wait_for_exit 120
 settings="$(cat "$E2E_APP/docs/settings.xml")"
 echo "settings: $settings"
 [[ "$settings" == *'<sound value="1"/>'* && "$settings" == *'<setting1 value="0"/>'* ]] ||

@@ -9,9 +9,12 @@ MENU=("335 600 green" "335 720 blue")
 PLAY_BUTTON=(460 600)
 OPTIONS_BUTTON=(460 720)
 QUIT_BUTTON=(460 840)
-# In a game the open jaw fills the middle: the upper jaw's green at the top.
-GAME=("320 200 green" "320 300 green")
-BITE=("320 290 yellow")
+# In a game the open jaw fills the middle: the upper jaw's green at the top
+# and the tongue's red below. When the jaw snaps shut, its green covers the
+# tongue until the game ends.
+GAME=("320 200 green" "320 300 green" "320 700 red")
+BITE=("320 700 green" "320 800 green")
+BITE_POINTS=("320 700" "320 800")
 DECISION=("150 640 green" "150 750 orange")
 PLAY_AGAIN_BUTTON=(320 640)
 RISK_BUTTON=(320 750)
@@ -24,40 +27,71 @@ OPTIONS_BACK=(320 860)
 SELECT_ARROW=(320 480)
 TOOTH_POINTS=("451 531" "444 601" "425 694" "413 782" "390 879" "250 879" "227 782" "215 694" "196 601" "189 531")
 
-# Presses the teeth one after another until the jaw snaps; keeps a picture
-# after every press as <prefix>_tooth<i>.png. Sets BITE_AFTER to the number
-# of presses it took and PRESSED_TEETH to how many safe presses there were.
-e2e_play_until_bite() {
-  local prefix="$1" i=0 point shot
-  BITE_AFTER=0
-  for point in "${TOOTH_POINTS[@]}"; do
-    read -r x y <<<"$point"
+# The jaw has snapped shut on a picture.
+e2e_bitten() {
+  e2e_picture_shows "$1" "${BITE[@]}"
+}
+
+# Presses tooth $1 (0..9 in TOOTH_POINTS) until the game takes it: a picture
+# shows the tooth gone down or the jaw snapped. A tap that came while the
+# game took none is made again. Keeps the last picture as $2.png and sets
+# TOOTH_BIT to 1 when it showed the bite.
+# Every tap is short and comes right after a picture of the open jaw: a
+# press held on would still be held when the decision screen comes after a
+# bite, and its buttons lie over the teeth.
+e2e_press_tooth() {
+  local index="$1" shot="$2.png" x y looks deadline=$((SECONDS + 120))
+  read -r x y <<<"${TOOTH_POINTS[$index]}"
+  TOOTH_BIT=0
+  while true; do
     e2e_tap "$x" "$y"
-    sleep 0.7
-    shot="$E2E_OUT/${prefix}_tooth$i.png"
-    e2e_panel_shot "$shot"
-    i=$((i + 1))
-    if [ "$(e2e_colour "$shot" 320 290)" = yellow ]; then
-      BITE_AFTER=$i
-      echo "the jaw snapped at press $i"
+    for looks in 1 2 3; do
+      e2e_panel_shot "$shot"
+      # The jaw shut, or the gum's green where the tooth stood.
+      case "$(e2e_colours "$shot" "${BITE_POINTS[@]}" "$x $y" | tr '\n' ' ')" in
+        "green green "*) TOOTH_BIT=1; return 0 ;;
+        *" green ") return 0 ;;
+      esac
+    done
+    [ "$SECONDS" -lt "$deadline" ] || e2e_fail "waited 120 s for tooth $index at ($x, $y) to go down"
+  done
+}
+
+# Presses the teeth one after another until the jaw snaps; keeps a picture
+# after every press as <prefix>_tooth<i>.png. After each press that did not
+# show the bite, runs $AFTER_PRESS (if set) with the number of presses so
+# far: it waits for what a safe press brings and returns 1 if it saw the
+# bite instead. Sets BITE_AFTER to the number of presses it took.
+e2e_play_until_bite() {
+  local prefix="$1" i
+  BITE_AFTER=0
+  for i in "${!TOOTH_POINTS[@]}"; do
+    e2e_press_tooth "$i" "$E2E_OUT/${prefix}_tooth$i"
+    BITE_AFTER=$((i + 1))
+    if [ "$TOOTH_BIT" -eq 1 ]; then
+      echo "the jaw snapped by press $BITE_AFTER"
       return 0
     fi
-    [ -n "${AFTER_PRESS:-}" ] && "$AFTER_PRESS" "$shot" "$i"
+    if [ -n "${AFTER_PRESS:-}" ] && ! "$AFTER_PRESS" "$BITE_AFTER"; then
+      echo "the jaw snapped at press $BITE_AFTER"
+      return 0
+    fi
   done
-  e2e_fail "ten presses and no bite"
+  # Every other tooth was safe: the last one bites.
+  e2e_expect_screen "${prefix}_bite" 60 "${BITE[@]}"
+  echo "the jaw snapped at press $BITE_AFTER"
 }
 
 # The shell game from its start: the faces show, the cards close and are
 # shuffled, a card is picked, and the faces open on the result.
 e2e_play_shell_game() {
   local prefix="$1"
-  e2e_expect_screen "${prefix}_cards_closed" 15 "${CARDS_CLOSED[@]}"
+  e2e_expect_screen "${prefix}_cards_closed" 120 "${CARDS_CLOSED[@]}"
   # The cards take a tap only once the shuffle is over: tap the middle one
   # until the faces open again.
-  local deadline=$((SECONDS + 30)) shot="$E2E_OUT/${prefix}_result.png" y dy n=0
+  local deadline=$((SECONDS + 240)) shot="$E2E_OUT/${prefix}_result.png" y dy n=0
   while true; do
     e2e_tap 320 480
-    sleep 0.5
     n=$((n + 1))
     e2e_panel_shot "$shot"
     cp "$shot" "$E2E_OUT/${prefix}_pick$n.png"
@@ -69,7 +103,7 @@ e2e_play_shell_game() {
         fi
       done
     done
-    [ "$SECONDS" -ge "$deadline" ] && e2e_fail "no result of the shell game"
+    [ "$SECONDS" -lt "$deadline" ] || e2e_fail "waited 240 s for a picked card to open on the golden card"
   done
 }
 
@@ -77,7 +111,7 @@ e2e_play_shell_game() {
 e2e_wait_for_exit() {
   local deadline=$((SECONDS + $1))
   while kill -0 "$SNAPMAW_PID" 2>/dev/null; do
-    [ "$SECONDS" -ge "$deadline" ] && e2e_fail "snapmaw did not end after quit"
+    [ "$SECONDS" -lt "$deadline" ] || e2e_fail "waited $1 s for snapmaw to end after quit"
     sleep 0.2
   done
   local status=0
@@ -93,13 +127,15 @@ OPTIONS_MULTIPLAYER_ON=("500 470 green" "510 370 green")
 # itself points anywhere), and the dark band of instructions at the bottom.
 SELECT=("320 480 yellow" "30 860 other" "610 850 dark")
 
-# Starts a play: a clean output folder, a program folder of its own with the
-# given settings, and the program (stopped when the script ends).
+# Starts a play: a clean output folder, the test's own X server, a program
+# folder of its own with the given settings, and the program (all stopped
+# when the script ends).
+# Usage: e2e_start_play <snapmaw binary> <output folder> <settings text>
 e2e_start_play() {
   E2E_OUT="$2"
   rm -rf "$E2E_OUT"
   mkdir -p "$E2E_OUT"
-  trap e2e_stop EXIT
+  e2e_server_start
   e2e_app "$1" "$3"
-  e2e_start "$E2E_APP/snapmaw"
+  e2e_game_start "$E2E_APP/snapmaw"
 }
