@@ -90,6 +90,8 @@ void SimpleXML::Reset()
     m_attributeValue.Clear();
     m_buffer.Clear();
     m_quote = '"';
+    m_doctype = false;
+    m_subsetClosing = false;
     m_attributes.Clear();
 }
 
@@ -238,6 +240,7 @@ void SimpleXML::Step(char c)
             m_buffer.Clear();
         } else if (c == 'E' && Is(m_buffer, "!DOCTYP", 7)) {
             m_state = SimpleXML_Declaration;
+            m_doctype = true;
             m_buffer.Clear();
         } else if (IsBlank(c)) {
             m_elementName.Assign(m_buffer);
@@ -366,8 +369,27 @@ void SimpleXML::Step(char c)
 
     case SimpleXML_Declaration:
         if (c == '>') {
+            // Back to where the declaration or instruction began: before the
+            // root element, or inside an element's content.
             const SimpleXML_State back = Pop();
-            m_state = (back == SimpleXML_Content) ? SimpleXML_Prolog : back;
+            m_state = (back == SimpleXML_Content && m_depth == 0) ? SimpleXML_Prolog : back;
+            m_doctype = false;
+        } else if (c == '[' && m_doctype) {
+            m_state = SimpleXML_InternalSubset;
+            m_subsetClosing = false;
+        }
+        break;
+
+    case SimpleXML_InternalSubset:
+        // Markup declarations hold '>' of their own: only "]" with blanks
+        // and then ">" ends the subset and the DOCTYPE with it.
+        if (c == ']') {
+            m_subsetClosing = true;
+        } else if (c == '>' && m_subsetClosing) {
+            m_state = SimpleXML_Declaration;
+            Step('>');
+        } else if (!IsBlank(c)) {
+            m_subsetClosing = false;
         }
         break;
 

@@ -1,7 +1,9 @@
 // The event-driven reader behind every markup file: it walks the text once and
 // calls back when an element starts or ends and when text has been collected.
 // It understands the XML these files use and never fails on malformed input;
-// bad input only yields fewer or odd callbacks.
+// bad input only yields fewer or odd callbacks. Declarations and processing
+// instructions are skipped (a DOCTYPE with its internal subset), and reading
+// goes on where they began.
 #pragma once
 
 #include "engine/core/Array.h"
@@ -43,6 +45,7 @@ enum SimpleXML_State {
     SimpleXML_Declaration = 13,
     SimpleXML_Prolog = 14,
     SimpleXML_Verbatim = 15,
+    SimpleXML_InternalSubset = 16,
 };
 
 class SimpleXML {
@@ -87,6 +90,8 @@ private:
     StringDyn m_attributeName;
     StringDyn m_attributeValue;
     char m_quote = '"';
+    bool m_doctype = false;       // the declaration being read is a DOCTYPE
+    bool m_subsetClosing = false; // a ']' (and blanks) seen in the internal subset
     StringDyn m_buffer;
     StringPairs m_attributes;
 };

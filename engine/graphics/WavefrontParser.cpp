@@ -7,6 +7,7 @@
 #include "engine/graphics/VertexList.h"
 
 #include <cfloat>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -129,6 +130,40 @@ bool ReadIndex(const char *p, const char *end, int64_t &value)
     return true;
 }
 
+// A line that holds nothing but blanks, or a "#" comment: not a keyword line.
+bool IsEmptyOrComment(const char *p, const char *end)
+{
+    while (p < end && (*p == ' ' || *p == '\t' || *p == '\r')) {
+        ++p;
+    }
+    return p >= end || *p == '#';
+}
+
+// The number of corners (words) on a face line.
+int64_t CountWords(const char *p, const char *end)
+{
+    int64_t words = 0;
+    while (p < end) {
+        while (p < end && !IsWordByte(*p)) {
+            ++p;
+        }
+        if (p >= end) {
+            break;
+        }
+        ++words;
+        while (p < end && IsWordByte(*p)) {
+            ++p;
+        }
+    }
+    return words;
+}
+
+// The triangles a face with this many corners gives.
+int64_t TrianglesOf(int64_t corners)
+{
+    return corners >= 3 ? corners - 2 : 0;
+}
+
 // The length of the text up to its carriage return, line feed or end.
 unsigned RestOfLine(const char *p)
 {
@@ -206,8 +241,36 @@ WavefrontParser::WavefrontParser(const WavefrontParser &parent, bool hierarchy)
       m_user(parent.m_user),
       m_limits(parent.m_limits),
       m_nesting(parent.m_nesting + 1),
-      m_hierarchy(hierarchy)
+      m_hierarchy(hierarchy),
+      m_noticeHandler(parent.m_noticeHandler),
+      m_noticeUser(parent.m_noticeUser)
 {
+}
+
+void WavefrontParser::SetNoticeHandler(NoticeHandler handler, void *user)
+{
+    m_noticeHandler = handler;
+    m_noticeUser = user;
+}
+
+void WavefrontParser::Note(const char *what)
+{
+    if (m_noticeHandler != nullptr) {
+        m_noticeHandler(Notice{m_path, m_lineNumber, what}, m_noticeUser);
+        return;
+    }
+    if (!m_noted) {
+        m_noted = true;
+        std::fprintf(stderr, "snapmaw: %s:%d: %s\n", m_path, m_lineNumber, what);
+    }
+}
+
+const char *WavefrontParser::NameOf(const Line &line)
+{
+    if (*line.args == ' ' || *line.args == '\t') {
+        Note("a name after more than one space is read as empty (outside the supported subset)");
+    }
+    return line.args;
 }
 
 WavefrontParser::~WavefrontParser()
@@ -228,6 +291,8 @@ WavefrontParser::Line WavefrontParser::SplitLine(const char *cursor)
         ++p;
     }
     line.code = code;
+    line.keyword = cursor;
+    line.keywordLength = static_cast<unsigned>(p - cursor);
     // Arguments start after the one space that ends the keyword; a keyword that
     // ends the line has none (an empty name).
     line.args = (*p == ' ') ? p + 1 : p;
@@ -260,22 +325,35 @@ void WavefrontParser::Read(Model *model, const char *text, const char *path)
         m_bases[i] = 1;
     }
     m_offset = 0;
+    m_lineNumber = 0;
+    m_noted = false;
 
     bool first = true;
     uint32_t previous = 0;
     const char *cursor = text;
     while (*cursor != 0) {
         const Line line = SplitLine(cursor);
+        cursor = (*line.end == '\n') ? line.end + 1 : line.end;
+        ++m_lineNumber;
+        if (IsEmptyOrComment(line.keyword, line.end)) {
+            continue;
+        }
         if (!first && line.code != previous) {
             if (previous == kFace) {
                 BuildMesh();
+                // Remembered for telling why later faces of this object are dropped.
+                unsigned n = 0;
+                for (; n < line.keywordLength && n + 1 < sizeof(m_runBreaker); ++n) {
+                    const char c = line.keyword[n];
+                    m_runBreaker[n] = (c > 32 && c < 127) ? c : '?';
+                }
+                m_runBreaker[n] = 0;
             }
             m_offset = 0;
         }
         Act(line);
         first = false;
         previous = line.code;
-        cursor = (*line.end == '\n') ? line.end + 1 : line.end;
     }
     if ((!first && previous == kFace) || m_mesh != nullptr) {
         BuildMesh();
@@ -313,13 +391,13 @@ void WavefrontParser::Act(const Line &line)
         AddFace(line);
         break;
     case kUseMaterial:
-        UseMaterial(line.args);
+        UseMaterial(NameOf(line));
         break;
     case kLibrary:
         ReadLibrary(line);
         break;
     case kNewMaterial:
-        NewMaterial(line.args);
+        NewMaterial(NameOf(line));
         break;
     case kDiffuse:
         SetDiffuse(line);
@@ -328,19 +406,19 @@ void WavefrontParser::Act(const Line &line)
         SetShininess(line);
         break;
     case kDiffuseMap:
-        SetTexture(line.args);
+        SetTexture(NameOf(line));
         break;
     case kAttach:
-        AttachMesh(line.args);
+        AttachMesh(NameOf(line));
         break;
     case kDelete:
-        DeleteMesh(line.args);
+        DeleteMesh(NameOf(line));
         break;
     case kRoot:
         m_depth = 0;
         break;
     case kParent:
-        EnterPart(line.args);
+        EnterPart(NameOf(line));
         break;
     default:
         break;
@@ -355,8 +433,9 @@ void WavefrontParser::StartObject(const Line &line)
         m_mesh = nullptr;
     }
     FreeObjectData();
-    m_mesh = new Mesh(HashToken(line.args));
+    m_mesh = new Mesh(HashToken(NameOf(line)));
     m_triangles = 0;
+    m_written[0] = m_written[1] = m_written[2] = 0;
     for (int i = 0; i < 3; ++i) {
         m_bases[i] += m_counts[i];
         m_counts[i] = 0;
@@ -364,6 +443,7 @@ void WavefrontParser::StartObject(const Line &line)
 
     // Count this object's lines, up to the next object, to size its arrays.
     int64_t faces = 0;
+    int64_t triangles = 0;
     const char *cursor = (*line.end == '\n') ? line.end + 1 : line.end;
     while (*cursor != 0) {
         const Line next = SplitLine(cursor);
@@ -376,8 +456,9 @@ void WavefrontParser::StartObject(const Line &line)
             ++m_counts[Kind_Normal];
         } else if (next.code == kTexCoord) {
             ++m_counts[Kind_TexCoord];
-        } else if (next.code == kFace) {
+        } else if (next.code == kFace && faces < kMaxFaceLines) {
             ++faces;
+            triangles += TrianglesOf(CountWords(next.args, next.end));
         }
         cursor = (*next.end == '\n') ? next.end + 1 : next.end;
     }
@@ -394,12 +475,12 @@ void WavefrontParser::StartObject(const Line &line)
             m_capacities[i] = *arrays[i] != nullptr ? static_cast<int>(wanted) : 0;
         }
     }
-    if (faces > kMaxFaceLines) {
-        faces = kMaxFaceLines;
+    if (triangles > 2 * kMaxFaceLines) {
+        triangles = 2 * kMaxFaceLines;
     }
-    if (faces > 0) {
-        m_corners = static_cast<Corner *>(std::malloc(static_cast<size_t>(faces) * 6 * sizeof(Corner)));
-        m_cornerCapacity = m_corners != nullptr ? static_cast<int>(faces * 6) : 0;
+    if (triangles > 0) {
+        m_corners = static_cast<Corner *>(std::malloc(static_cast<size_t>(triangles) * 3 * sizeof(Corner)));
+        m_cornerCapacity = m_corners != nullptr ? static_cast<int>(triangles * 3) : 0;
     }
     m_inObject = true;
 }
@@ -407,7 +488,8 @@ void WavefrontParser::StartObject(const Line &line)
 void WavefrontParser::AddVertexData(const Line &line)
 {
     if (!m_inObject) {
-        return; // vertex data before the first object
+        Note("dropped vertex data before the first 'o' object (outside the supported subset)");
+        return;
     }
     float *array = m_positions;
     int kind = Kind_Position;
@@ -420,21 +502,24 @@ void WavefrontParser::AddVertexData(const Line &line)
         kind = Kind_TexCoord;
         width = 2;
     }
-    const int at = m_offset;
-    if (array == nullptr || at / width >= m_capacities[kind]) {
-        return; // beyond the object's own lines: nothing to write, and the offset stays bounded
+    // Each line goes to the next entry of its kind, whatever lines come between.
+    const int at = m_written[kind] * width;
+    if (array == nullptr || m_written[kind] >= m_capacities[kind]) {
+        Note("dropped vertex data beyond 65535 entries of one kind in an object");
+        return;
     }
-    m_offset += width;
+    ++m_written[kind];
     // A line with a missing number keeps its place, so later vertices keep
     // their numbers, but holds zeros.
     float values[3] = {0.0f, 0.0f, 0.0f};
     if (!ReadFloats(line.args, line.end, values, width)) {
         values[0] = values[1] = values[2] = 0.0f;
+        Note("a vertex line with a missing or malformed number is read as zeros");
     }
     std::memcpy(array + at, values, sizeof(float) * static_cast<size_t>(width));
 }
 
-bool WavefrontParser::ReadCorner(const char *begin, const char *end, Corner &corner) const
+const char *WavefrontParser::ReadCorner(const char *begin, const char *end, Corner &corner, bool &extra) const
 {
     // Up to three fields separated by '/': position, texture, normal.
     const char *fields[3] = {begin, nullptr, nullptr};
@@ -456,40 +541,56 @@ bool WavefrontParser::ReadCorner(const char *begin, const char *end, Corner &cor
     uint16_t relative[3] = {0, 0, 0};
     for (int i = 0; i < 3; ++i) {
         if (!wanted[i]) {
+            // An index the object has no data for is not used.
+            extra = extra || (i < count && fields[i] < ends[i]);
             continue;
         }
         int64_t index = 0;
         if (i >= count || !ReadIndex(fields[i], ends[i], index)) {
-            return false;
+            return "dropped a face whose corners do not match the object's data (p, p/t, p//n or p/t/n)";
+        }
+        if (index < 0) {
+            return "dropped a face with a relative (negative) index (outside the supported subset)";
         }
         const int kind = kKinds[i];
         // Counted from the start of the file: the object's own are base .. base + count - 1.
         const int64_t own = index - m_bases[kind];
         if (index < 1 || own < 0 || own >= m_capacities[kind] || own >= kMaxVertices) {
-            return false;
+            return "dropped a face with an index outside its object";
         }
         relative[i] = static_cast<uint16_t>(own);
     }
     corner.position = relative[0];
     corner.texture = relative[1];
     corner.normal = relative[2];
-    return true;
+    return nullptr;
 }
 
 void WavefrontParser::AddFace(const Line &line)
 {
     if (m_mesh == nullptr) {
-        return; // before any object, or after the object's first run of faces
+        if (!m_inObject) {
+            Note("dropped faces before the first 'o' object (outside the supported subset)");
+        } else {
+            char what[96];
+            std::snprintf(what, sizeof(what), "dropped faces after '%s' (outside the supported subset)", m_runBreaker);
+            Note(what);
+        }
+        return;
     }
     if (m_offset == 0) {
         m_triangles = 0;
     }
     m_offset = 1;
 
-    Corner corners[4];
+    // Corners 0, 1, 2 make a triangle; a quad is stored as (1, 2, 0) and
+    // (0, 2, 3); a larger polygon as the fan (0, k - 1, k).
+    Corner first[4];
     int count = 0;
+    int at = m_triangles * 3;
+    bool extra = false;
     const char *p = line.args;
-    while (count < 4) {
+    for (;;) {
         while (p < line.end && !IsWordByte(*p)) {
             ++p;
         }
@@ -500,26 +601,56 @@ void WavefrontParser::AddFace(const Line &line)
         while (p < line.end && IsWordByte(*p)) {
             ++p;
         }
-        if (!ReadCorner(word, p, corners[count])) {
+        Corner corner;
+        if (const char *why = ReadCorner(word, p, corner, extra)) {
+            Note(why);
             return; // the whole face is refused
         }
+        if (count < 4) {
+            first[count] = corner;
+        }
         ++count;
+        if (count == 5) {
+            // Beyond a quad: the fan's first three triangles replace the quad's two.
+            if (at + 9 > m_cornerCapacity) {
+                Note("dropped faces beyond the object's limit");
+                return;
+            }
+            const Corner fan[9] = {first[0], first[1], first[2], first[0], first[2], first[3], first[0], first[3], corner};
+            std::memcpy(m_corners + at, fan, sizeof fan);
+            at += 9;
+        } else if (count > 5) {
+            if (at + 3 > m_cornerCapacity) {
+                Note("dropped faces beyond the object's limit");
+                return;
+            }
+            const Corner triangle[3] = {m_corners[at - 3], m_corners[at - 1], corner};
+            std::memcpy(m_corners + at, triangle, sizeof triangle);
+            at += 3;
+        }
     }
     if (count < 3) {
+        Note("dropped a face with fewer than three corners");
         return;
     }
-    static constexpr int kTriangle[3] = {0, 1, 2};
-    static constexpr int kQuad[6] = {1, 2, 0, 0, 2, 3};
-    const int *order = count == 4 ? kQuad : kTriangle;
-    const int stored = count == 4 ? 6 : 3;
-    const int at = m_triangles * 3;
-    if (at + stored > m_cornerCapacity) {
-        return;
+    if (count <= 4) {
+        static constexpr int kTriangle[3] = {0, 1, 2};
+        static constexpr int kQuad[6] = {1, 2, 0, 0, 2, 3};
+        const int *order = count == 4 ? kQuad : kTriangle;
+        const int stored = count == 4 ? 6 : 3;
+        if (at + stored > m_cornerCapacity) {
+            Note("dropped faces beyond the object's limit");
+            return;
+        }
+        for (int i = 0; i < stored; ++i) {
+            m_corners[at + i] = first[order[i]];
+        }
+        at += stored;
     }
-    for (int i = 0; i < stored; ++i) {
-        m_corners[at + i] = corners[order[i]];
+    if (extra) {
+        Note("texture or normal indices the object has no data for are not used");
     }
-    m_triangles += stored / 3;
+    m_triangles = at / 3;
 }
 
 void WavefrontParser::BuildMesh()

@@ -15,9 +15,16 @@
 // mesh, "- NAME" attaches a mesh to the current part, "root" returns to the top
 // and "del NAME" forgets a mesh. Meshes no command attached are dropped.
 //
+// Blank lines and "#" comments are not keywords: they never break a run. Faces
+// with more than four corners are cut into a fan of triangles from their first
+// corner.
+//
 // Hostile input is survived rather than trusted: every index is checked against
 // its object, malformed lines are skipped, a mesh never gets more vertices than
-// 16-bit indices reach, and nesting of files and parts is bounded.
+// 16-bit indices reach, and nesting of files and parts is bounded. A line whose
+// content is dropped, or read otherwise than written, is never passed over in
+// silence: it is told to the notice handler, or else the first one of each
+// file is written to the standard error.
 #pragma once
 
 #include "engine/core/Array.h"
@@ -37,6 +44,15 @@ public:
     // Fetches the whole text of a file that a model file names (a material
     // library or a hierarchy file); answers false when there is none.
     using TextReader = bool (*)(const char *path, StringDyn &text, void *user);
+
+    // A line outside the supported subset: the file's path, the line's number
+    // (from 1) and what was dropped or read otherwise. Valid during the call.
+    struct Notice {
+        const char *path;
+        int line;
+        const char *what;
+    };
+    using NoticeHandler = void (*)(const Notice &notice, void *user);
 
     // Files named from inside a text may themselves name files; beyond this
     // depth they are not read.
@@ -66,6 +82,11 @@ public:
     // model, then the hierarchy file that belongs to that path.
     void Read(Model *model, const char *text, const char *path);
 
+    // Hands every notice of this reading and of the files it reads to
+    // `handler`. Without a handler, the first notice of each file is written
+    // to the standard error as "snapmaw: <path>:<line>: <what>".
+    void SetNoticeHandler(NoticeHandler handler, void *user);
+
     // The materials this reading made or took from its libraries.
     const MaterialArray &Materials() const { return m_materials; }
 
@@ -79,6 +100,8 @@ private:
     // ends (at its line feed or the terminating zero).
     struct Line {
         uint32_t code;
+        const char *keyword;
+        unsigned keywordLength;
         const char *args;
         const char *end;
     };
@@ -97,11 +120,17 @@ private:
     void StartObject(const Line &line);
     void AddVertexData(const Line &line);
     void AddFace(const Line &line);
-    bool ReadCorner(const char *begin, const char *end, Corner &corner) const;
+    // Nothing when the corner was read; otherwise why the face is dropped.
+    const char *ReadCorner(const char *begin, const char *end, Corner &corner, bool &extra) const;
     void BuildMesh();
     bool BuildWelded(Mesh *mesh, int corners);
     bool BuildPositions(Mesh *mesh, int corners);
     void FreeObjectData();
+
+    // Tells the notice handler (or the standard error) about the current line.
+    void Note(const char *what);
+    // The name argument of a line; notes one written after more than one space.
+    const char *NameOf(const Line &line);
 
     void UseMaterial(const char *name);
     void NewMaterial(const char *name);
@@ -127,7 +156,15 @@ private:
     bool m_hierarchy = false;
 
     const char *m_path = "";
+    NoticeHandler m_noticeHandler = nullptr;
+    void *m_noticeUser = nullptr;
+    int m_lineNumber = 0;
+    bool m_noted = false;
+    // The keyword of the line that ended the current object's face run.
+    char m_runBreaker[16] = {};
     int m_offset = 0;
+    // Vertex data lines of each kind written into the current object's arrays.
+    int m_written[3] = {0, 0, 0};
     Mesh *m_mesh = nullptr;
     bool m_hasNormals = false;
     bool m_hasTexture = false;
