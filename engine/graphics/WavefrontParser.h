@@ -2,8 +2,11 @@
 // files, into a Model.
 //
 // A line's keyword runs up to the first space or line feed and is told apart by
-// the sum of its bytes. Objects ("o") become meshes; their "v", "vn", "vt" and
-// "f" lines must each form one unbroken run. Faces are triangles or quads whose
+// the sum of its bytes. The text is read in one pass. Objects ("o") become
+// meshes; an object's "f" lines must form one unbroken run, which comes after
+// the "v", "vn" and "vt" lines it uses (the object's corner form is fixed by
+// the data read before its first face), and its mesh is built when that run
+// ends. Faces are triangles or quads whose
 // corners give 1-based indices counted from the start of the file, in the form
 // the object's own data decides ("p", "p/t", "p//n" or "p/t/n"). "mtllib" reads
 // a material library beside the file; "newmtl", "Kd", "Ns" and "map_Kd" describe
@@ -59,8 +62,8 @@ public:
     static constexpr int kMaxNesting = 4;
     // How many further files one reading may open in all.
     static constexpr int kMaxTexts = 32;
-    // Face lines of one object beyond this number are dropped.
-    static constexpr int64_t kMaxFaceLines = 1 << 20;
+    // Triangles of one object beyond this number are dropped.
+    static constexpr int kMaxTriangles = 1 << 21;
     // Vertices one mesh may have: 16-bit indices, with 0xFFFF kept free.
     static constexpr int kMaxVertices = 65535;
     // Meshes one reading builds, materials one reader knows and meshes one
@@ -114,7 +117,7 @@ private:
     // A reading started from inside another one (a library or a hierarchy file).
     WavefrontParser(const WavefrontParser &parent, bool hierarchy);
 
-    static Line SplitLine(const char *cursor);
+    static Line SplitLine(const char *cursor, const char *textEnd);
 
     void Act(const Line &line);
     void StartObject(const Line &line);
@@ -122,6 +125,10 @@ private:
     void AddFace(const Line &line);
     // Nothing when the corner was read; otherwise why the face is dropped.
     const char *ReadCorner(const char *begin, const char *end, Corner &corner, bool &extra) const;
+    // Fixes the object's corner form, at its first face or when it is built.
+    void FixForm();
+    // Makes the corner storage hold this many corners; false beyond the limit.
+    bool RoomForCorners(int corners);
     void BuildMesh();
     bool BuildWelded(Mesh *mesh, int corners);
     bool BuildPositions(Mesh *mesh, int corners);
@@ -162,23 +169,22 @@ private:
     bool m_noted = false;
     // The keyword of the line that ended the current object's face run.
     char m_runBreaker[16] = {};
-    int m_offset = 0;
-    // Vertex data lines of each kind written into the current object's arrays.
-    int m_written[3] = {0, 0, 0};
     Mesh *m_mesh = nullptr;
+    bool m_inObject = false;
+    // The object's corner form, fixed at its first face.
+    bool m_formFixed = false;
     bool m_hasNormals = false;
     bool m_hasTexture = false;
-    bool m_inObject = false;
     int m_triangles = 0;
     // Lines of the current object ("v", "vn", "vt") and the file-wide number
     // of the object's first one of each.
     int64_t m_counts[3] = {0, 0, 0};
     int64_t m_bases[3] = {1, 1, 1};
-    // The object's arrays and how many entries each holds.
-    float *m_positions = nullptr;
-    float *m_normals = nullptr;
-    float *m_texCoords = nullptr;
-    int m_capacities[3] = {0, 0, 0};
+    // The object's positions (3 floats each), normals (3) and texture
+    // coordinates (2): entries read and entries the storage holds.
+    float *m_arrays[3] = {nullptr, nullptr, nullptr};
+    int m_written[3] = {0, 0, 0};
+    int m_room[3] = {0, 0, 0};
     Corner *m_corners = nullptr;
     int m_cornerCapacity = 0;
 
