@@ -2,62 +2,199 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <utility>
+
+// The reader finds the end of each run of plain characters in one step (memchr
+// or a table look-up loop) and copies the run into its working strings in one
+// piece; line ends are folded only in runs that hold a carriage return.
+//
+// Line ends: CR LF and a lone CR both read as one LF, everywhere. A blank is a
+// space, a tab or a line end. The rules, by construct (after its "<"):
+//   "/" name ">"            end tag: the name as written, up to ">";
+//   "?" ... ">"             processing instruction, skipped;
+//   "!--" ... "-->"         comment, skipped;
+//   "![CDATA[" ... "]]>"    verbatim text, delivered as it is;
+//   "!DOCTYPE" ... ">"      skipped, with an internal subset "[" ... "]" ">";
+//   anything else           start tag: its first byte always belongs to the
+//                           name, which runs to a blank, "/" or ">".
+// Inside a start tag, an attribute name runs from its first byte to a blank or
+// "="; the reader then looks for "=", then for a quote, and the value runs to
+// the same quote. In values, blanks become spaces and "&name;" is decoded (the
+// five predefined entities and decimal references; a reference runs to its
+// ";" wherever that is). "/" ends an empty-element tag together with the one
+// character after it. Text between tags is delivered before the next "<", as
+// it is (no entity decoding); text before the root element is dropped, and a
+// processing instruction or DOCTYPE before it returns there. The end tag that
+// brings the depth back to 0, or an empty root element, ends the document.
 
 namespace Tolva {
 
 namespace {
 
-// The return stack holds two states in any real document; a cap keeps a
-// hostile one from growing it.
-constexpr unsigned kMaxStackDepth = 64;
+enum : unsigned char {
+    kBlank = 1,      // ends names; skipped between attributes
+    kNameEnd = 2,    // ends an element name: a blank, "/" or ">"
+    kAttrEnd = 4,    // ends an attribute name: a blank or "="
+    kValueByte = 8,  // needs work in a value: a line end, a tab or "&"
+};
 
-bool IsBlank(char c)
+struct ByteClasses {
+    unsigned char of[256] = {};
+    constexpr ByteClasses()
+    {
+        constexpr unsigned char blanks[4] = {' ', '\t', '\n', '\r'};
+        for (unsigned char c : blanks) {
+            of[c] |= kBlank | kNameEnd | kAttrEnd;
+        }
+        of[static_cast<unsigned char>('/')] |= kNameEnd;
+        of[static_cast<unsigned char>('>')] |= kNameEnd;
+        of[static_cast<unsigned char>('=')] |= kAttrEnd;
+        constexpr unsigned char work[4] = {'\t', '\n', '\r', '&'};
+        for (unsigned char c : work) {
+            of[c] |= kValueByte;
+        }
+    }
+};
+constexpr ByteClasses kClasses;
+
+inline bool Is(char c, unsigned char cls)
 {
-    return c == ' ' || c == '\t' || c == '\n';
+    return (kClasses.of[static_cast<unsigned char>(c)] & cls) != 0;
 }
 
-bool EndsWith(const StringDyn &text, const char *tail, unsigned tailLength)
+inline const char *Find(const char *from, const char *end, char c)
 {
-    return text.Length() >= tailLength &&
-           std::memcmp(text.CStr() + text.Length() - tailLength, tail, tailLength) == 0;
+    return from < end ? static_cast<const char *>(std::memchr(from, c, static_cast<size_t>(end - from))) : nullptr;
 }
 
-bool Is(const StringDyn &text, const char *literal, unsigned length)
+// Room for n more bytes at the end of the string, growing it by doubling so
+// that a value built in many pieces stays linear; Commit sets the new length.
+char *Room(StringDyn &text, size_t n)
 {
-    return text.Length() == length && std::memcmp(text.CStr(), literal, length) == 0;
+    const unsigned length = text.Length();
+    if (n >= 0xFFFFFF00u - length) {
+        std::abort(); // the length could not be expressed
+    }
+    const unsigned needed = length + static_cast<unsigned>(n) + 1;
+    if (needed > text.Capacity()) {
+        unsigned room = text.Capacity() < 64u ? 64u : text.Capacity() * 2u;
+        if (room < needed || text.Capacity() >= 0x40000000u) {
+            room = needed;
+        }
+        text.SetLength(room - 1);
+        text.Truncate(length);
+    }
+    return text.Buffer() + length;
 }
 
-// The working buffers grow one character at a time; they double their room
-// so that every parse stays linear in the size of its text.
+inline void Commit(StringDyn &text, const char *written)
+{
+    text.Truncate(static_cast<unsigned>(written - text.CStr()));
+}
+
+// Appends [begin, end) with every CR LF and lone CR turned into one LF.
+void AppendLines(StringDyn &text, const char *begin, const char *end)
+{
+    const size_t n = static_cast<size_t>(end - begin);
+    char *out = Room(text, n);
+    const char *cr = static_cast<const char *>(std::memchr(begin, '\r', n));
+    if (cr == nullptr) {
+        std::memcpy(out, begin, n);
+        Commit(text, out + n);
+        return;
+    }
+    std::memcpy(out, begin, static_cast<size_t>(cr - begin));
+    out += cr - begin;
+    for (const char *p = cr; p < end; ++p) {
+        if (*p == '\r') {
+            *out++ = '\n';
+            if (p + 1 < end && p[1] == '\n') {
+                ++p;
+            }
+        } else {
+            *out++ = *p;
+        }
+    }
+    Commit(text, out);
+}
+
+// Appends a piece of an attribute value that holds no "&": blanks become
+// spaces, a CR LF one space.
+void AppendValue(StringDyn &text, const char *begin, const char *end)
+{
+    char *out = Room(text, static_cast<size_t>(end - begin));
+    const char *p = begin;
+    while (p < end && !Is(*p, kValueByte)) {
+        ++p;
+    }
+    std::memcpy(out, begin, static_cast<size_t>(p - begin));
+    out += p - begin;
+    for (; p < end; ++p) {
+        const char c = *p;
+        if (c == '\t' || c == '\n') {
+            *out++ = ' ';
+        } else if (c == '\r') {
+            *out++ = ' ';
+            if (p + 1 < end && p[1] == '\n') {
+                ++p;
+            }
+        } else {
+            *out++ = c;
+        }
+    }
+    Commit(text, out);
+}
+
 void AppendChar(StringDyn &text, char c)
 {
-    AppendGrowing(text, &c, 1);
+    char *out = Room(text, 1);
+    *out = c;
+    Commit(text, out + 1);
 }
 
-// Gives the string's storage back to the heap.
-void FreeString(StringDyn &text)
+bool Is(const char *begin, const char *end, const char *literal, size_t length)
 {
-    text = StringDyn();
+    return static_cast<size_t>(end - begin) == length && std::memcmp(begin, literal, length) == 0;
+}
+
+bool StartsWith(const char *p, const char *end, const char *literal, size_t length)
+{
+    return static_cast<size_t>(end - p) >= length && std::memcmp(p, literal, length) == 0;
 }
 
 } // namespace
 
 bool StringPairs::Add(const char *name, const char *value)
 {
-    return Add(StringDyn(name), StringDyn(value));
+    StringPairs_Entry *entry = AddEntry();
+    if (entry == nullptr) {
+        return false;
+    }
+    entry->name.Assign(name);
+    entry->value.Assign(value);
+    return true;
 }
 
 bool StringPairs::Add(const StringDyn &name, const StringDyn &value)
 {
-    StringPairs_Entry *entry = new StringPairs_Entry;
-    entry->name.Assign(name);
-    entry->value.Assign(value);
-    if (Array::Add(entry) == 0) {
-        delete entry;
+    StringPairs_Entry *entry = AddEntry();
+    if (entry == nullptr) {
         return false;
     }
+    entry->name.Assign(name);
+    entry->value.Assign(value);
     return true;
+}
+
+StringPairs_Entry *StringPairs::AddEntry()
+{
+    if (m_count == m_entries.Count()) {
+        StringPairs_Entry *entry = new StringPairs_Entry;
+        if (m_entries.Add(entry) == 0) {
+            delete entry;
+            return nullptr;
+        }
+    }
+    return m_entries[m_count++];
 }
 
 const StringDyn &StringPairs::Get(const char *name) const
@@ -67,8 +204,8 @@ const StringDyn &StringPairs::Get(const char *name) const
 
 const StringDyn &StringPairs::Get(const char *name, unsigned length) const
 {
-    for (unsigned i = 0; i < Count(); ++i) {
-        const StringPairs_Entry *entry = (*this)[i];
+    for (unsigned i = 0; i < m_count; ++i) {
+        const StringPairs_Entry *entry = m_entries[i];
         if (entry->name.EqualsNoCase(name, length)) {
             return entry->value;
         }
@@ -76,304 +213,304 @@ const StringDyn &StringPairs::Get(const char *name, unsigned length) const
     return EmptyString;
 }
 
-void SimpleXML::Reset()
-{
-    m_stack.Clear();
-    m_state = SimpleXML_Prolog;
-    m_depth = 0;
-    m_afterCR = false;
-    m_stop = false;
-    m_entityBuffer.Clear();
-    m_elementName.Clear();
-    m_entityName.Clear();
-    m_attributeName.Clear();
-    m_attributeValue.Clear();
-    m_buffer.Clear();
-    m_quote = '"';
-    m_attributes.Clear();
-}
-
 void SimpleXML::Release()
 {
-    m_stack.Clear();
-    m_attributes.Clear();
-    FreeString(m_entityBuffer);
-    FreeString(m_elementName);
-    FreeString(m_entityName);
-    FreeString(m_attributeName);
-    FreeString(m_attributeValue);
-    FreeString(m_buffer);
-}
-
-void SimpleXML::Push(SimpleXML_State state)
-{
-    if (m_stack.Count() < kMaxStackDepth) {
-        m_stack.Add(state);
-    }
-}
-
-SimpleXML_State SimpleXML::Pop()
-{
-    if (m_stack.Count() == 0) {
-        return SimpleXML_Content;
-    }
-    const SimpleXML_State top = m_stack[m_stack.Count() - 1];
-    m_stack.RemoveAt(m_stack.Count() - 1);
-    return top;
+    m_attributes.Release();
+    m_elementName = StringDyn();
+    m_text = StringDyn();
+    m_entityName = StringDyn();
 }
 
 bool SimpleXML::Parse(const char *text)
 {
-    Reset();
+    m_inProlog = true;
+    m_done = false;
+    m_rootClosed = false;
+    m_depth = 0;
+    m_elementName.Clear();
+    m_text.Clear();
+    m_attributes.Clear();
     if (text == nullptr) {
         return false;
     }
-    for (const char *p = text; *p != 0 && m_state != SimpleXML_Done && !m_stop; ++p) {
-        char c = *p;
-        // CR LF and a lone CR both arrive as one LF.
-        if (c == '\n' && m_afterCR) {
-            m_afterCR = false;
-            continue;
+    m_end = text + std::strlen(text);
+    const char *p = text;
+    while (p != nullptr && !m_done) {
+        const char *open = Find(p, m_end, '<');
+        if (open == nullptr) {
+            break; // text that no tag follows is never delivered
         }
-        m_afterCR = (c == '\r');
-        if (c == '\r') {
-            c = '\n';
+        if (!m_inProlog) {
+            if (open > p) {
+                AppendLines(m_text, p, open);
+            }
+            if (m_text.Length() > 0) {
+                OnText(m_text);
+                m_text.Clear();
+            }
         }
-        Step(c);
+        p = ReadTag(open + 1);
     }
-    if (!m_stop && m_state == SimpleXML_Done) {
+    if (m_rootClosed) {
         OnDocumentEnd();
     }
     return true;
 }
 
-void SimpleXML::AddAttribute()
-{
-    if (m_attributes.Count() < kMaxAttributes) {
-        m_attributes.Add(m_attributeName, m_attributeValue);
-    }
-}
-
 void SimpleXML::StartElement()
 {
+    ++m_depth;
     OnElementStart(m_elementName, m_attributes);
+}
+
+const char *SimpleXML::ReadTag(const char *p)
+{
+    if (p >= m_end) {
+        return nullptr;
+    }
+    m_inProlog = false;
+    if (*p == '/') {
+        return ReadEndTag(p + 1);
+    }
+    if (*p == '?') {
+        return SkipDeclaration(p + 1, false);
+    }
+    if (*p == '!') {
+        if (StartsWith(p, m_end, "!--", 3)) {
+            return SkipComment(p + 3);
+        }
+        if (StartsWith(p, m_end, "![CDATA[", 8)) {
+            return ReadVerbatim(p + 8);
+        }
+        if (StartsWith(p, m_end, "!DOCTYPE", 8)) {
+            return SkipDeclaration(p + 8, true);
+        }
+    }
+    // The first byte belongs to the name whatever it is.
+    const char *name = p++;
+    if (*name == '\r' && p < m_end && *p == '\n') {
+        ++p;
+    }
+    while (p < m_end && !Is(*p, kNameEnd)) {
+        ++p;
+    }
     m_elementName.Clear();
+    AppendLines(m_elementName, name, p);
     m_attributes.Clear();
+    if (p >= m_end) {
+        return nullptr;
+    }
+    if (*p == '>') {
+        StartElement();
+        return p + 1;
+    }
+    if (*p == '/') {
+        return EndEmptyTag(p + 1);
+    }
+    return ReadAttributes(p + 1);
 }
 
-void SimpleXML::DecodeEntity()
+const char *SimpleXML::ReadAttributes(const char *p)
 {
-    const StringDyn &name = m_entityName;
-    if (Is(name, "lt", 2)) {
-        AppendChar(m_buffer, '<');
-    } else if (Is(name, "gt", 2)) {
-        AppendChar(m_buffer, '>');
-    } else if (Is(name, "amp", 3)) {
-        AppendChar(m_buffer, '&');
-    } else if (Is(name, "quot", 4)) {
-        AppendChar(m_buffer, '"');
-    } else if (Is(name, "apos", 4)) {
-        AppendChar(m_buffer, '\'');
-    } else if (name.Length() > 0 && name[0] == '#') {
-        // A decimal character reference: its low eight bits become one character.
-        const long code = std::strtol(name.CStr() + 1, nullptr, 10);
-        AppendChar(m_buffer, static_cast<char>(static_cast<unsigned long>(code) & 0xFFu));
+    for (;;) {
+        while (p < m_end && Is(*p, kBlank)) {
+            ++p;
+        }
+        if (p >= m_end) {
+            return nullptr;
+        }
+        if (*p == '>') {
+            StartElement();
+            return p + 1;
+        }
+        if (*p == '/') {
+            return EndEmptyTag(p + 1);
+        }
+        // The name: its first byte, then up to a blank or "=".
+        const char *name = p++;
+        while (p < m_end && !Is(*p, kAttrEnd)) {
+            ++p;
+        }
+        const char *nameEnd = p;
+        if (p >= m_end) {
+            return nullptr;
+        }
+        if (*p != '=') {
+            p = Find(p, m_end, '=');
+            if (p == nullptr) {
+                return nullptr;
+            }
+        }
+        ++p;
+        while (p < m_end && *p != '"' && *p != '\'') {
+            ++p;
+        }
+        if (p >= m_end) {
+            return nullptr;
+        }
+        const char quote = *p++;
+        // Beyond the limit the value is still read, into scratch space, and dropped.
+        StringPairs_Entry *entry = m_attributes.Count() < kMaxAttributes ? m_attributes.AddEntry() : nullptr;
+        if (entry == nullptr) {
+            p = ReadValue(p, quote, m_text);
+            m_text.Clear();
+        } else {
+            entry->name.Assign(name, static_cast<unsigned>(nameEnd - name));
+            p = ReadValue(p, quote, entry->value);
+        }
+        if (p == nullptr) {
+            return nullptr;
+        }
     }
 }
 
-void SimpleXML::Step(char c)
+const char *SimpleXML::ReadValue(const char *p, char quote, StringDyn &value)
 {
-    switch (m_state) {
-    case SimpleXML_Prolog:
-        if (c == '<') {
-            Push(SimpleXML_Content);
-            m_state = SimpleXML_TagOpen;
+    value.Clear();
+    const char *close = Find(p, m_end, quote);
+    for (;;) {
+        const char *stop = close != nullptr ? close : m_end;
+        const char *amp = Find(p, stop, '&');
+        AppendValue(value, p, amp != nullptr ? amp : stop);
+        if (amp == nullptr) {
+            return close != nullptr ? close + 1 : nullptr;
         }
-        break;
-
-    case SimpleXML_Content:
-        if (c == '<') {
-            Push(SimpleXML_Content);
-            m_state = SimpleXML_TagOpen;
-            if (m_buffer.Length() > 0) {
-                OnText(m_buffer);
-                m_buffer.Clear();
-            }
-        } else {
-            AppendChar(m_buffer, c);
+        // A reference runs to its ";", past the quote if need be.
+        const char *semicolon = Find(amp + 1, m_end, ';');
+        if (semicolon == nullptr) {
+            return nullptr;
         }
-        break;
-
-    case SimpleXML_TagOpen:
-        if (c == '/') {
-            Push(Pop());
-            m_state = SimpleXML_CloseTagName;
-        } else if (c == '?') {
-            Pop();
-            m_state = SimpleXML_Declaration;
-        } else {
-            Push(Pop());
-            m_state = SimpleXML_TagName;
-            m_elementName.Clear();
-            m_attributes.Clear();
-            AppendChar(m_buffer, c);
+        DecodeEntity(amp + 1, semicolon, value);
+        p = semicolon + 1;
+        if (close != nullptr && close < p) {
+            close = Find(p, m_end, quote);
         }
-        break;
-
-    case SimpleXML_TagName:
-        if (c == '>') {
-            if (m_elementName.Length() == 0) {
-                m_elementName.Assign(m_buffer);
-            }
-            m_buffer.Clear();
-            ++m_depth;
-            StartElement();
-            m_state = Pop();
-        } else if (c == '/') {
-            m_state = SimpleXML_EmptyTagEnd;
-        } else if (c == '-' && Is(m_buffer, "!-", 2)) {
-            m_state = SimpleXML_Comment;
-        } else if (c == '[' && Is(m_buffer, "![CDATA", 7)) {
-            m_state = SimpleXML_Verbatim;
-            m_buffer.Clear();
-        } else if (c == 'E' && Is(m_buffer, "!DOCTYP", 7)) {
-            m_state = SimpleXML_Declaration;
-            m_buffer.Clear();
-        } else if (IsBlank(c)) {
-            m_elementName.Assign(m_buffer);
-            m_buffer.Clear();
-            m_state = SimpleXML_InTag;
-        } else {
-            AppendChar(m_buffer, c);
-        }
-        break;
-
-    case SimpleXML_InTag:
-        if (c == '>') {
-            m_state = Pop();
-            ++m_depth;
-            StartElement();
-        } else if (c == '/') {
-            m_state = SimpleXML_EmptyTagEnd;
-        } else if (!IsBlank(c)) {
-            m_state = SimpleXML_AttributeName;
-            AppendChar(m_buffer, c);
-        }
-        break;
-
-    case SimpleXML_AttributeName:
-        if (IsBlank(c) || c == '=') {
-            m_attributeName.Assign(m_buffer);
-            m_buffer.Clear();
-            m_state = (c == '=') ? SimpleXML_BeforeValue : SimpleXML_AfterAttributeName;
-        } else {
-            AppendChar(m_buffer, c);
-        }
-        break;
-
-    case SimpleXML_AfterAttributeName:
-        if (c == '=') {
-            m_state = SimpleXML_BeforeValue;
-        }
-        break;
-
-    case SimpleXML_BeforeValue:
-        if (c == '"' || c == '\'') {
-            m_quote = c;
-            m_state = SimpleXML_AttributeValue;
-        }
-        break;
-
-    case SimpleXML_AttributeValue:
-        if (c == m_quote) {
-            m_attributeValue.Assign(m_buffer);
-            m_buffer.Clear();
-            AddAttribute();
-            m_state = SimpleXML_InTag;
-        } else if (IsBlank(c)) {
-            AppendChar(m_buffer, ' ');
-        } else if (c == '&') {
-            Push(SimpleXML_AttributeValue);
-            m_state = SimpleXML_Entity;
-            m_entityBuffer.Clear();
-        } else {
-            AppendChar(m_buffer, c);
-        }
-        break;
-
-    case SimpleXML_Entity:
-        if (c == ';') {
-            m_state = Pop();
-            m_entityName.Assign(m_entityBuffer);
-            m_entityBuffer.Clear();
-            DecodeEntity();
-        } else {
-            AppendChar(m_entityBuffer, c);
-        }
-        break;
-
-    case SimpleXML_CloseTagName:
-        if (c == '>') {
-            m_state = Pop();
-            m_elementName.Assign(m_buffer);
-            m_buffer.Clear();
-            --m_depth;
-            if (m_depth == 0) {
-                m_state = SimpleXML_Done;
-            }
-            OnElementEnd(m_elementName);
-        } else {
-            AppendChar(m_buffer, c);
-        }
-        break;
-
-    case SimpleXML_EmptyTagEnd:
-        if (m_elementName.Length() == 0) {
-            m_elementName.Assign(m_buffer);
-        }
-        OnElementStart(m_elementName, m_attributes);
-        OnElementEnd(m_elementName);
-        if (m_depth == 0) {
-            OnDocumentEnd();
-            m_stop = true;
-            return;
-        }
-        m_buffer.Clear();
-        m_attributes.Clear();
-        m_elementName.Clear();
-        m_state = Pop();
-        break;
-
-    case SimpleXML_Comment:
-        if (c == '>' && EndsWith(m_buffer, "--", 2)) {
-            m_buffer.Clear();
-            m_state = Pop();
-        } else {
-            AppendChar(m_buffer, c);
-        }
-        break;
-
-    case SimpleXML_Verbatim:
-        if (c == '>' && EndsWith(m_buffer, "]]", 2)) {
-            m_buffer.Truncate(m_buffer.Length() - 2);
-            OnText(m_buffer);
-            m_buffer.Clear();
-            m_state = Pop();
-        } else {
-            AppendChar(m_buffer, c);
-        }
-        break;
-
-    case SimpleXML_Declaration:
-        if (c == '>') {
-            const SimpleXML_State back = Pop();
-            m_state = (back == SimpleXML_Content) ? SimpleXML_Prolog : back;
-        }
-        break;
-
-    case SimpleXML_Done:
-        break;
     }
+}
+
+void SimpleXML::DecodeEntity(const char *name, const char *end, StringDyn &value)
+{
+    if (Is(name, end, "lt", 2)) {
+        AppendChar(value, '<');
+    } else if (Is(name, end, "gt", 2)) {
+        AppendChar(value, '>');
+    } else if (Is(name, end, "amp", 3)) {
+        AppendChar(value, '&');
+    } else if (Is(name, end, "quot", 4)) {
+        AppendChar(value, '"');
+    } else if (Is(name, end, "apos", 4)) {
+        AppendChar(value, '\'');
+    } else if (name < end && *name == '#') {
+        // A decimal character reference, read as atol does: its low eight bits become one character.
+        m_entityName.Assign(name + 1, static_cast<unsigned>(end - name - 1));
+        const long code = std::strtol(m_entityName.CStr(), nullptr, 10);
+        AppendChar(value, static_cast<char>(static_cast<unsigned long>(code) & 0xFFu));
+    }
+}
+
+const char *SimpleXML::ReadEndTag(const char *p)
+{
+    const char *close = Find(p, m_end, '>');
+    if (close == nullptr) {
+        return nullptr;
+    }
+    m_elementName.Clear();
+    AppendLines(m_elementName, p, close);
+    --m_depth;
+    if (m_depth == 0) {
+        m_done = true;
+        m_rootClosed = true;
+    }
+    OnElementEnd(m_elementName);
+    return close + 1;
+}
+
+const char *SimpleXML::EndEmptyTag(const char *p)
+{
+    // The "/" takes the character after it, whatever it is.
+    if (p >= m_end) {
+        return nullptr;
+    }
+    p += (*p == '\r' && p + 1 < m_end && p[1] == '\n') ? 2 : 1;
+    OnElementStart(m_elementName, m_attributes);
+    OnElementEnd(m_elementName);
+    if (m_depth == 0) {
+        OnDocumentEnd();
+        m_done = true;
+    }
+    return p;
+}
+
+const char *SimpleXML::SkipComment(const char *p)
+{
+    // Ends at the first ">" after two dashes, where the second dash of the
+    // opening "<!--" may be the first of them.
+    if (p >= m_end) {
+        return nullptr;
+    }
+    for (const char *from = p + 1;;) {
+        const char *close = Find(from, m_end, '>');
+        if (close == nullptr) {
+            return nullptr;
+        }
+        if (close[-1] == '-' && close[-2] == '-') {
+            return close + 1;
+        }
+        from = close + 1;
+    }
+}
+
+const char *SimpleXML::ReadVerbatim(const char *p)
+{
+    for (const char *from = p + 2; from <= m_end;) {
+        const char *close = Find(from, m_end, '>');
+        if (close == nullptr) {
+            return nullptr;
+        }
+        if (close[-1] == ']' && close[-2] == ']') {
+            m_text.Clear();
+            AppendLines(m_text, p, close - 2);
+            OnText(m_text);
+            m_text.Clear();
+            return close + 1;
+        }
+        from = close + 1;
+    }
+    return nullptr;
+}
+
+const char *SimpleXML::SkipDeclaration(const char *p, bool doctype)
+{
+    const char *close = nullptr;
+    if (!doctype) {
+        close = Find(p, m_end, '>');
+    } else {
+        while (p < m_end && *p != '>' && *p != '[') {
+            ++p;
+        }
+        if (p < m_end && *p == '>') {
+            close = p;
+        } else if (p < m_end) {
+            // The internal subset: its declarations hold ">" of their own, so
+            // only "]", blanks and ">" end it.
+            for (const char *bracket = Find(p, m_end, ']'); bracket != nullptr;
+                 bracket = Find(bracket, m_end, ']')) {
+                ++bracket;
+                while (bracket < m_end && Is(*bracket, kBlank)) {
+                    ++bracket;
+                }
+                if (bracket < m_end && *bracket == '>') {
+                    close = bracket;
+                    break;
+                }
+            }
+        }
+    }
+    if (close == nullptr) {
+        return nullptr;
+    }
+    m_inProlog = m_depth == 0;
+    return close + 1;
 }
 
 } // namespace Tolva

@@ -1,7 +1,9 @@
 // The event-driven reader behind every markup file: it walks the text once and
 // calls back when an element starts or ends and when text has been collected.
 // It understands the XML these files use and never fails on malformed input;
-// bad input only yields fewer or odd callbacks.
+// bad input only yields fewer or odd callbacks. Declarations and processing
+// instructions are skipped (a DOCTYPE with its internal subset), and reading
+// goes on where they began.
 #pragma once
 
 #include "engine/core/Array.h"
@@ -14,35 +16,38 @@ struct StringPairs_Entry {
     StringDyn value; // entities decoded, blanks turned into spaces
 };
 
-// An element's attributes in document order; duplicates are kept.
-class StringPairs : public Array<StringPairs_Entry *, DeletePolicy_Delete> {
+// An element's attributes in document order; duplicates are kept. Emptying
+// the list keeps its entries and their strings for the next element, so that
+// reading a document allocates only while its longest tag grows them.
+class StringPairs {
 public:
+    StringPairs() = default;
+    StringPairs(const StringPairs &) = delete;
+    StringPairs &operator=(const StringPairs &) = delete;
+
     // Adds a copy of the pair; answers false when the list could not grow.
     bool Add(const char *name, const char *value);
     bool Add(const StringDyn &name, const StringDyn &value);
+    // The entry after the last one, to be filled in place (its strings hold
+    // whatever an earlier element left); null when the list could not grow.
+    StringPairs_Entry *AddEntry();
+
+    unsigned Count() const { return m_count; }
+    const StringPairs_Entry *operator[](unsigned i) const { return m_entries[i]; }
+
     // The value of the first attribute with this name ignoring case, or the
     // shared empty string.
     const StringDyn &Get(const char *name) const;
     const StringDyn &Get(const char *name, unsigned length) const;
-};
 
-enum SimpleXML_State {
-    SimpleXML_Content = 0,
-    SimpleXML_Entity = 1,
-    SimpleXML_TagName = 2,
-    SimpleXML_CloseTagName = 3,
-    SimpleXML_TagOpen = 4,
-    SimpleXML_AttributeName = 5,
-    SimpleXML_AfterAttributeName = 6,
-    SimpleXML_BeforeValue = 7,
-    SimpleXML_AttributeValue = 8,
-    SimpleXML_InTag = 9,
-    SimpleXML_EmptyTagEnd = 10,
-    SimpleXML_Comment = 11,
-    SimpleXML_Done = 12,
-    SimpleXML_Declaration = 13,
-    SimpleXML_Prolog = 14,
-    SimpleXML_Verbatim = 15,
+    // Empties the list; the storage stays for reuse.
+    void Clear() { m_count = 0; }
+    // Empties the list and frees its storage.
+    void Release() { m_count = 0, m_entries.Clear(); }
+
+private:
+    Array<StringPairs_Entry *, DeletePolicy_Delete> m_entries;
+    unsigned m_count = 0;
 };
 
 class SimpleXML {
@@ -68,26 +73,28 @@ public:
     virtual void Release();
 
 private:
-    void Reset();
-    void Push(SimpleXML_State state);
-    SimpleXML_State Pop();
-    void Step(char c);
-    void DecodeEntity();
-    void AddAttribute();
+    // Each reads one construct that starts at `p` (just after its "<", or
+    // after the opening quote of a value) and answers where reading goes on;
+    // `m_end` when the text ends inside it.
+    const char *ReadTag(const char *p);
+    const char *ReadAttributes(const char *p);
+    const char *ReadValue(const char *p, char quote, StringDyn &value);
+    const char *ReadEndTag(const char *p);
+    const char *EndEmptyTag(const char *p);
+    const char *SkipComment(const char *p);
+    const char *ReadVerbatim(const char *p);
+    const char *SkipDeclaration(const char *p, bool doctype);
+    void DecodeEntity(const char *name, const char *end, StringDyn &value);
     void StartElement();
 
-    Array<SimpleXML_State, DeletePolicy_NoDelete> m_stack;
-    SimpleXML_State m_state = SimpleXML_Prolog;
+    const char *m_end = nullptr;
+    bool m_inProlog = true; // before the root element: text is not collected
+    bool m_done = false;    // the root element is closed, or the parse stopped
+    bool m_rootClosed = false;
     int m_depth = 0;
-    bool m_afterCR = false;
-    bool m_stop = false;
-    StringDyn m_entityBuffer;
     StringDyn m_elementName;
+    StringDyn m_text;
     StringDyn m_entityName;
-    StringDyn m_attributeName;
-    StringDyn m_attributeValue;
-    char m_quote = '"';
-    StringDyn m_buffer;
     StringPairs m_attributes;
 };
 

@@ -67,7 +67,8 @@ bool Model::LoadFromFile(const FileData &file)
 {
     WavefrontParser parser;
     parser.Read(this, file.Text(), file.Path().CStr());
-    return true;
+    // A file that gave no mesh at all (no "o" object with faces) is no model.
+    return m_meshes.Count() > 0 || m_children.Count() > 0;
 }
 
 void Model::Draw()

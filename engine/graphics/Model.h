@@ -94,7 +94,8 @@ public:
 
     // Reads a model file (OBJ text, its material libraries and its hierarchy
     // file, found beside it by the file's full path) into this model. Content
-    // the reader cannot use is skipped, so the answer is always true.
+    // the reader cannot use is skipped (and told on the standard error); the
+    // answer is false only when the file gave no mesh at all.
     bool LoadFromFile(const FileData &file);
 
     // The resource registry's way in: models take no parameters, and

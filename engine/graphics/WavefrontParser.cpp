@@ -7,6 +7,9 @@
 #include "engine/graphics/VertexList.h"
 
 #include <cfloat>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -79,6 +82,35 @@ float ToFloat(double value)
     return static_cast<float>(value);
 }
 
+// One number that starts at p, read as the C library's strtod reads a decimal
+// one, but whatever the locale: answers where it ends, or null when there is
+// no number. Beyond the range of a double it is infinite, or zero for a tiny
+// one (as strtod has it).
+const char *ReadNumber(const char *p, const char *end, float &out)
+{
+    const char *start = (*p == '+' && p + 1 < end && p[1] != '+' && p[1] != '-') ? p + 1 : p;
+    double value = 0.0;
+    const std::from_chars_result read = std::from_chars(start, end, value);
+    if (read.ec == std::errc::invalid_argument) {
+        return nullptr;
+    }
+    if (read.ec == std::errc::result_out_of_range) {
+        bool tiny = false;
+        for (const char *e = start; e < read.ptr; ++e) {
+            if (*e == 'e' || *e == 'E') {
+                tiny = e + 1 < read.ptr && e[1] == '-';
+                break;
+            }
+        }
+        value = tiny ? 0.0 : HUGE_VAL;
+        if (*start == '-') {
+            value = -value;
+        }
+    }
+    out = ToFloat(value);
+    return read.ptr;
+}
+
 // Reads `count` numbers from [p, end): each starts at the next non-blank byte,
 // and the next one is looked for after the following blank. Answers false when
 // one is missing.
@@ -88,17 +120,14 @@ bool ReadFloats(const char *p, const char *end, float *out, int count)
         while (p < end && IsSeparator(*p)) {
             ++p;
         }
-        // strtod would skip line feeds into the next line; start only on a number's own byte.
+        // Start only on a number's own byte, never on a line end.
         if (p >= end || !IsWordByte(*p)) {
             return false;
         }
-        char *stop = nullptr;
-        const double value = std::strtod(p, &stop);
-        if (stop == p) {
+        p = ReadNumber(p, end, out[i]);
+        if (p == nullptr) {
             return false;
         }
-        out[i] = ToFloat(value);
-        p = stop;
         while (p < end && IsWordByte(*p)) {
             ++p;
         }
@@ -127,6 +156,15 @@ bool ReadIndex(const char *p, const char *end, int64_t &value)
     }
     value = negative ? -result : result;
     return true;
+}
+
+// A line that holds nothing but blanks, or a "#" comment: not a keyword line.
+bool IsEmptyOrComment(const char *p, const char *end)
+{
+    while (p < end && (*p == ' ' || *p == '\t' || *p == '\r')) {
+        ++p;
+    }
+    return p >= end || *p == '#';
 }
 
 // The length of the text up to its carriage return, line feed or end.
@@ -206,8 +244,36 @@ WavefrontParser::WavefrontParser(const WavefrontParser &parent, bool hierarchy)
       m_user(parent.m_user),
       m_limits(parent.m_limits),
       m_nesting(parent.m_nesting + 1),
-      m_hierarchy(hierarchy)
+      m_hierarchy(hierarchy),
+      m_noticeHandler(parent.m_noticeHandler),
+      m_noticeUser(parent.m_noticeUser)
 {
+}
+
+void WavefrontParser::SetNoticeHandler(NoticeHandler handler, void *user)
+{
+    m_noticeHandler = handler;
+    m_noticeUser = user;
+}
+
+void WavefrontParser::Note(const char *what)
+{
+    if (m_noticeHandler != nullptr) {
+        m_noticeHandler(Notice{m_path, m_lineNumber, what}, m_noticeUser);
+        return;
+    }
+    if (!m_noted) {
+        m_noted = true;
+        std::fprintf(stderr, "snapmaw: %s:%d: %s\n", m_path, m_lineNumber, what);
+    }
+}
+
+const char *WavefrontParser::NameOf(const Line &line)
+{
+    if (*line.args == ' ' || *line.args == '\t') {
+        Note("a name after more than one space is read as empty (outside the supported subset)");
+    }
+    return line.args;
 }
 
 WavefrontParser::~WavefrontParser()
@@ -218,24 +284,23 @@ WavefrontParser::~WavefrontParser()
     FreeObjectData();
 }
 
-WavefrontParser::Line WavefrontParser::SplitLine(const char *cursor)
+WavefrontParser::Line WavefrontParser::SplitLine(const char *cursor, const char *textEnd)
 {
     Line line;
     uint32_t code = 0;
     const char *p = cursor;
-    while (*p != 0 && *p != ' ' && *p != '\n') {
+    while (p < textEnd && *p != ' ' && *p != '\n') {
         code += static_cast<unsigned char>(*p);
         ++p;
     }
     line.code = code;
+    line.keyword = cursor;
+    line.keywordLength = static_cast<unsigned>(p - cursor);
     // Arguments start after the one space that ends the keyword; a keyword that
     // ends the line has none (an empty name).
-    line.args = (*p == ' ') ? p + 1 : p;
-    const char *end = line.args;
-    while (*end != 0 && *end != '\n') {
-        ++end;
-    }
-    line.end = end;
+    line.args = (p < textEnd && *p == ' ') ? p + 1 : p;
+    const void *feed = std::memchr(line.args, '\n', static_cast<size_t>(textEnd - line.args));
+    line.end = feed != nullptr ? static_cast<const char *>(feed) : textEnd;
     return line;
 }
 
@@ -259,23 +324,35 @@ void WavefrontParser::Read(Model *model, const char *text, const char *path)
         m_counts[i] = 0;
         m_bases[i] = 1;
     }
-    m_offset = 0;
+    m_lineNumber = 0;
+    m_noted = false;
 
     bool first = true;
     uint32_t previous = 0;
     const char *cursor = text;
-    while (*cursor != 0) {
-        const Line line = SplitLine(cursor);
+    const char *textEnd = text + std::strlen(text);
+    while (cursor < textEnd) {
+        const Line line = SplitLine(cursor, textEnd);
+        cursor = line.end < textEnd ? line.end + 1 : textEnd;
+        ++m_lineNumber;
+        if (IsEmptyOrComment(line.keyword, line.end)) {
+            continue;
+        }
         if (!first && line.code != previous) {
             if (previous == kFace) {
                 BuildMesh();
+                // Remembered for telling why later faces of this object are dropped.
+                unsigned n = 0;
+                for (; n < line.keywordLength && n + 1 < sizeof(m_runBreaker); ++n) {
+                    const char c = line.keyword[n];
+                    m_runBreaker[n] = (c > 32 && c < 127) ? c : '?';
+                }
+                m_runBreaker[n] = 0;
             }
-            m_offset = 0;
         }
         Act(line);
         first = false;
         previous = line.code;
-        cursor = (*line.end == '\n') ? line.end + 1 : line.end;
     }
     if ((!first && previous == kFace) || m_mesh != nullptr) {
         BuildMesh();
@@ -313,13 +390,13 @@ void WavefrontParser::Act(const Line &line)
         AddFace(line);
         break;
     case kUseMaterial:
-        UseMaterial(line.args);
+        UseMaterial(NameOf(line));
         break;
     case kLibrary:
         ReadLibrary(line);
         break;
     case kNewMaterial:
-        NewMaterial(line.args);
+        NewMaterial(NameOf(line));
         break;
     case kDiffuse:
         SetDiffuse(line);
@@ -328,19 +405,19 @@ void WavefrontParser::Act(const Line &line)
         SetShininess(line);
         break;
     case kDiffuseMap:
-        SetTexture(line.args);
+        SetTexture(NameOf(line));
         break;
     case kAttach:
-        AttachMesh(line.args);
+        AttachMesh(NameOf(line));
         break;
     case kDelete:
-        DeleteMesh(line.args);
+        DeleteMesh(NameOf(line));
         break;
     case kRoot:
         m_depth = 0;
         break;
     case kParent:
-        EnterPart(line.args);
+        EnterPart(NameOf(line));
         break;
     default:
         break;
@@ -355,51 +432,11 @@ void WavefrontParser::StartObject(const Line &line)
         m_mesh = nullptr;
     }
     FreeObjectData();
-    m_mesh = new Mesh(HashToken(line.args));
+    m_mesh = new Mesh(HashToken(NameOf(line)));
     m_triangles = 0;
     for (int i = 0; i < 3; ++i) {
         m_bases[i] += m_counts[i];
         m_counts[i] = 0;
-    }
-
-    // Count this object's lines, up to the next object, to size its arrays.
-    int64_t faces = 0;
-    const char *cursor = (*line.end == '\n') ? line.end + 1 : line.end;
-    while (*cursor != 0) {
-        const Line next = SplitLine(cursor);
-        if (next.code == kObject) {
-            break;
-        }
-        if (next.code == kPosition) {
-            ++m_counts[Kind_Position];
-        } else if (next.code == kNormal) {
-            ++m_counts[Kind_Normal];
-        } else if (next.code == kTexCoord) {
-            ++m_counts[Kind_TexCoord];
-        } else if (next.code == kFace) {
-            ++faces;
-        }
-        cursor = (*next.end == '\n') ? next.end + 1 : next.end;
-    }
-    m_hasNormals = m_counts[Kind_Normal] > 0;
-    m_hasTexture = m_counts[Kind_TexCoord] > 0;
-
-    // Entries beyond what a 16-bit corner can address are never used.
-    static constexpr int kWidths[3] = {3, 3, 2};
-    float **arrays[3] = {&m_positions, &m_normals, &m_texCoords};
-    for (int i = 0; i < 3; ++i) {
-        const int64_t wanted = m_counts[i] < kMaxVertices ? m_counts[i] : kMaxVertices;
-        if (wanted > 0) {
-            *arrays[i] = static_cast<float *>(std::calloc(static_cast<size_t>(wanted) * kWidths[i], sizeof(float)));
-            m_capacities[i] = *arrays[i] != nullptr ? static_cast<int>(wanted) : 0;
-        }
-    }
-    if (faces > kMaxFaceLines) {
-        faces = kMaxFaceLines;
-    }
-    if (faces > 0) {
-        m_corners = static_cast<Corner *>(std::malloc(static_cast<size_t>(faces) * 6 * sizeof(Corner)));
-        m_cornerCapacity = m_corners != nullptr ? static_cast<int>(faces * 6) : 0;
     }
     m_inObject = true;
 }
@@ -407,34 +444,48 @@ void WavefrontParser::StartObject(const Line &line)
 void WavefrontParser::AddVertexData(const Line &line)
 {
     if (!m_inObject) {
-        return; // vertex data before the first object
+        Note("dropped vertex data before the first 'o' object (outside the supported subset)");
+        return;
     }
-    float *array = m_positions;
     int kind = Kind_Position;
     int width = 3;
     if (line.code == kNormal) {
-        array = m_normals;
         kind = Kind_Normal;
     } else if (line.code == kTexCoord) {
-        array = m_texCoords;
         kind = Kind_TexCoord;
         width = 2;
     }
-    const int at = m_offset;
-    if (array == nullptr || at / width >= m_capacities[kind]) {
-        return; // beyond the object's own lines: nothing to write, and the offset stays bounded
+    // Every line counts in the numbering of later objects, used or not.
+    ++m_counts[kind];
+    if (m_formFixed) {
+        Note("vertex data after the object's faces is not used (outside the supported subset)");
+        return;
     }
-    m_offset += width;
+    if (m_written[kind] == m_room[kind]) {
+        // Entries beyond what a 16-bit corner can address are never used.
+        const int room = m_room[kind] == 0 ? 1024 : (m_room[kind] < kMaxVertices / 2 ? m_room[kind] * 2 : kMaxVertices);
+        void *grown = m_room[kind] < kMaxVertices
+                          ? std::realloc(m_arrays[kind], static_cast<size_t>(room) * width * sizeof(float))
+                          : nullptr;
+        if (grown == nullptr) {
+            Note("dropped vertex data beyond 65535 entries of one kind in an object");
+            return;
+        }
+        m_arrays[kind] = static_cast<float *>(grown);
+        m_room[kind] = room;
+    }
+    float *at = m_arrays[kind] + static_cast<size_t>(m_written[kind]) * width;
+    ++m_written[kind];
     // A line with a missing number keeps its place, so later vertices keep
     // their numbers, but holds zeros.
-    float values[3] = {0.0f, 0.0f, 0.0f};
-    if (!ReadFloats(line.args, line.end, values, width)) {
-        values[0] = values[1] = values[2] = 0.0f;
+    if (!ReadFloats(line.args, line.end, at, width)) {
+        at[0] = at[1] = 0.0f;
+        at[width - 1] = 0.0f;
+        Note("a vertex line with a missing or malformed number is read as zeros");
     }
-    std::memcpy(array + at, values, sizeof(float) * static_cast<size_t>(width));
 }
 
-bool WavefrontParser::ReadCorner(const char *begin, const char *end, Corner &corner) const
+const char *WavefrontParser::ReadCorner(const char *begin, const char *end, Corner &corner, bool &extra) const
 {
     // Up to three fields separated by '/': position, texture, normal.
     const char *fields[3] = {begin, nullptr, nullptr};
@@ -456,40 +507,53 @@ bool WavefrontParser::ReadCorner(const char *begin, const char *end, Corner &cor
     uint16_t relative[3] = {0, 0, 0};
     for (int i = 0; i < 3; ++i) {
         if (!wanted[i]) {
+            // An index the object has no data for is not used.
+            extra = extra || (i < count && fields[i] < ends[i]);
             continue;
         }
         int64_t index = 0;
         if (i >= count || !ReadIndex(fields[i], ends[i], index)) {
-            return false;
+            return "dropped a face whose corners do not match the object's data (p, p/t, p//n or p/t/n)";
+        }
+        if (index < 0) {
+            return "dropped a face with a relative (negative) index (outside the supported subset)";
         }
         const int kind = kKinds[i];
         // Counted from the start of the file: the object's own are base .. base + count - 1.
         const int64_t own = index - m_bases[kind];
-        if (index < 1 || own < 0 || own >= m_capacities[kind] || own >= kMaxVertices) {
-            return false;
+        if (index < 1 || own < 0 || own >= m_written[kind]) {
+            return "dropped a face with an index outside its object";
         }
         relative[i] = static_cast<uint16_t>(own);
     }
     corner.position = relative[0];
     corner.texture = relative[1];
     corner.normal = relative[2];
-    return true;
+    return nullptr;
 }
 
 void WavefrontParser::AddFace(const Line &line)
 {
     if (m_mesh == nullptr) {
-        return; // before any object, or after the object's first run of faces
+        if (!m_inObject) {
+            Note("dropped faces before the first 'o' object (outside the supported subset)");
+        } else {
+            char what[96];
+            std::snprintf(what, sizeof(what), "dropped faces after '%s' (outside the supported subset)", m_runBreaker);
+            Note(what);
+        }
+        return;
     }
-    if (m_offset == 0) {
-        m_triangles = 0;
-    }
-    m_offset = 1;
+    FixForm();
 
-    Corner corners[4];
+    // Corners 0, 1, 2 make a triangle; a quad is stored as (1, 2, 0) and
+    // (0, 2, 3); a larger polygon as the fan (0, k - 1, k).
+    Corner first[4];
     int count = 0;
+    int at = m_triangles * 3;
+    bool extra = false;
     const char *p = line.args;
-    while (count < 4) {
+    for (;;) {
         while (p < line.end && !IsWordByte(*p)) {
             ++p;
         }
@@ -500,26 +564,87 @@ void WavefrontParser::AddFace(const Line &line)
         while (p < line.end && IsWordByte(*p)) {
             ++p;
         }
-        if (!ReadCorner(word, p, corners[count])) {
+        Corner corner;
+        if (const char *why = ReadCorner(word, p, corner, extra)) {
+            Note(why);
             return; // the whole face is refused
         }
+        if (count < 4) {
+            first[count] = corner;
+        }
         ++count;
+        if (count == 5) {
+            // Beyond a quad: the fan's first three triangles replace the quad's two.
+            if (!RoomForCorners(at + 9)) {
+                Note("dropped faces beyond the object's limit");
+                return;
+            }
+            const Corner fan[9] = {first[0], first[1], first[2], first[0], first[2], first[3], first[0], first[3], corner};
+            std::memcpy(m_corners + at, fan, sizeof fan);
+            at += 9;
+        } else if (count > 5) {
+            if (!RoomForCorners(at + 3)) {
+                Note("dropped faces beyond the object's limit");
+                return;
+            }
+            const Corner triangle[3] = {m_corners[at - 3], m_corners[at - 1], corner};
+            std::memcpy(m_corners + at, triangle, sizeof triangle);
+            at += 3;
+        }
     }
     if (count < 3) {
+        Note("dropped a face with fewer than three corners");
         return;
     }
-    static constexpr int kTriangle[3] = {0, 1, 2};
-    static constexpr int kQuad[6] = {1, 2, 0, 0, 2, 3};
-    const int *order = count == 4 ? kQuad : kTriangle;
-    const int stored = count == 4 ? 6 : 3;
-    const int at = m_triangles * 3;
-    if (at + stored > m_cornerCapacity) {
-        return;
+    if (count <= 4) {
+        static constexpr int kTriangle[3] = {0, 1, 2};
+        static constexpr int kQuad[6] = {1, 2, 0, 0, 2, 3};
+        const int *order = count == 4 ? kQuad : kTriangle;
+        const int stored = count == 4 ? 6 : 3;
+        if (!RoomForCorners(at + stored)) {
+            Note("dropped faces beyond the object's limit");
+            return;
+        }
+        for (int i = 0; i < stored; ++i) {
+            m_corners[at + i] = first[order[i]];
+        }
+        at += stored;
     }
-    for (int i = 0; i < stored; ++i) {
-        m_corners[at + i] = corners[order[i]];
+    if (extra) {
+        Note("texture or normal indices the object has no data for are not used");
     }
-    m_triangles += stored / 3;
+    m_triangles = at / 3;
+}
+
+void WavefrontParser::FixForm()
+{
+    if (!m_formFixed) {
+        // Which indices the corners give, by the data read so far.
+        m_formFixed = true;
+        m_hasNormals = m_counts[Kind_Normal] > 0;
+        m_hasTexture = m_counts[Kind_TexCoord] > 0;
+    }
+}
+
+bool WavefrontParser::RoomForCorners(int corners)
+{
+    if (corners <= m_cornerCapacity) {
+        return true;
+    }
+    if (corners > kMaxTriangles * 3) {
+        return false;
+    }
+    int capacity = m_cornerCapacity < 3072 ? 3072 : m_cornerCapacity;
+    while (capacity < corners) {
+        capacity = capacity < kMaxTriangles * 3 / 2 ? capacity * 2 : kMaxTriangles * 3;
+    }
+    void *grown = std::realloc(m_corners, static_cast<size_t>(capacity) * sizeof(Corner));
+    if (grown == nullptr) {
+        return false;
+    }
+    m_corners = static_cast<Corner *>(grown);
+    m_cornerCapacity = capacity;
+    return true;
 }
 
 void WavefrontParser::BuildMesh()
@@ -533,6 +658,7 @@ void WavefrontParser::BuildMesh()
         mesh->Release();
         return;
     }
+    FixForm(); // an object without faces
     const int corners = m_triangles * 3;
     const bool built = (m_hasNormals || m_hasTexture) ? BuildWelded(mesh, corners) : BuildPositions(mesh, corners);
     if (!built || m_root->Meshes().Add(mesh) == 0) {
@@ -541,6 +667,34 @@ void WavefrontParser::BuildMesh()
     }
     --m_limits->meshesLeft;
 }
+
+namespace {
+
+// Fills a list of the given layout with the welded vertices in number order;
+// the calls name the list's own class, so no vertex goes through a virtual call.
+template <class List>
+VertexListBase *FillWelded(const WeldTable &table, const float *positions, const float *normals,
+                           const float *texCoords)
+{
+    const int vertices = table.Count();
+    List *list = new List();
+    list->Allocate(vertices);
+    if (list->Capacity() < vertices) {
+        delete list;
+        return nullptr;
+    }
+    static const float kNone[3] = {0.0f, 0.0f, 0.0f};
+    for (int i = 0; i < vertices; ++i) {
+        const uint64_t key = table.Key(i);
+        const float *p = positions + 3 * (key & 0xFFFF);
+        const float *n = normals != nullptr ? normals + 3 * ((key >> 16) & 0xFFFF) : kNone;
+        const float *t = texCoords != nullptr ? texCoords + 2 * ((key >> 32) & 0xFFFF) : kNone;
+        list->List::AddVertex(p[0], p[1], p[2], t[0], t[1], n[0], n[1], n[2]);
+    }
+    return list;
+}
+
+} // namespace
 
 bool WavefrontParser::BuildWelded(Mesh *mesh, int corners)
 {
@@ -565,28 +719,20 @@ bool WavefrontParser::BuildWelded(Mesh *mesh, int corners)
         out[i] = static_cast<unsigned short>(number);
     }
 
+    const float *positions = m_arrays[Kind_Position];
+    const float *normals = m_hasNormals ? m_arrays[Kind_Normal] : nullptr;
+    const float *texCoords = m_hasTexture ? m_arrays[Kind_TexCoord] : nullptr;
     VertexListBase *list = nullptr;
     if (m_hasNormals && m_hasTexture) {
-        list = new VertexList3DTN();
+        list = FillWelded<VertexList3DTN>(table, positions, normals, texCoords);
     } else if (m_hasTexture) {
-        list = new VertexList3DT();
+        list = FillWelded<VertexList3DT>(table, positions, normals, texCoords);
     } else {
-        list = new VertexList3DN();
+        list = FillWelded<VertexList3DN>(table, positions, normals, texCoords);
     }
-    const int vertices = table.Count();
-    list->Allocate(vertices);
-    if (list->Capacity() < vertices) {
-        delete list;
+    if (list == nullptr) {
         indices.Resize(0);
         return false;
-    }
-    for (int i = 0; i < vertices; ++i) {
-        const uint64_t key = table.Key(i);
-        const float *p = m_positions + 3 * (key & 0xFFFF);
-        const float *n = m_hasNormals ? m_normals + 3 * ((key >> 16) & 0xFFFF) : nullptr;
-        const float *t = m_hasTexture ? m_texCoords + 2 * ((key >> 32) & 0xFFFF) : nullptr;
-        list->AddVertex(p[0], p[1], p[2], t != nullptr ? t[0] : 0.0f, t != nullptr ? t[1] : 0.0f,
-                        n != nullptr ? n[0] : 0.0f, n != nullptr ? n[1] : 0.0f, n != nullptr ? n[2] : 0.0f);
     }
     mesh->SetVertices(list);
     return true;
@@ -594,22 +740,22 @@ bool WavefrontParser::BuildWelded(Mesh *mesh, int corners)
 
 bool WavefrontParser::BuildPositions(Mesh *mesh, int corners)
 {
-    // Every position of the object, in file order; the indices are the
-    // corners' own position numbers.
-    const int64_t count = m_counts[Kind_Position];
-    if (count > kMaxVertices || count > m_capacities[Kind_Position]) {
+    // Every position of the object read so far, in file order; the indices
+    // are the corners' own position numbers.
+    if (m_counts[Kind_Position] > kMaxVertices) {
         return false;
     }
-    const int vertices = static_cast<int>(count);
-    VertexListBase *list = new VertexList3D();
+    const int vertices = m_written[Kind_Position];
+    VertexList3D *list = new VertexList3D();
     list->Allocate(vertices);
     if (list->Capacity() < vertices) {
         delete list;
         return false;
     }
+    const float *positions = m_arrays[Kind_Position];
     for (int i = 0; i < vertices; ++i) {
-        const float *p = m_positions + 3 * i;
-        list->AddPosition(p[0], p[1], p[2]);
+        const float *p = positions + 3 * i;
+        list->VertexList3D::AddPosition(p[0], p[1], p[2]);
     }
     IndexList<unsigned short> &indices = mesh->Indices();
     indices.Resize(corners);
@@ -626,15 +772,17 @@ bool WavefrontParser::BuildPositions(Mesh *mesh, int corners)
 
 void WavefrontParser::FreeObjectData()
 {
-    std::free(m_positions);
-    std::free(m_normals);
-    std::free(m_texCoords);
+    for (int i = 0; i < 3; ++i) {
+        std::free(m_arrays[i]);
+        m_arrays[i] = nullptr;
+        m_written[i] = 0;
+        m_room[i] = 0;
+    }
     std::free(m_corners);
-    m_positions = m_normals = m_texCoords = nullptr;
     m_corners = nullptr;
-    m_capacities[0] = m_capacities[1] = m_capacities[2] = 0;
     m_cornerCapacity = 0;
     m_inObject = false;
+    m_formFixed = false;
 }
 
 void WavefrontParser::UseMaterial(const char *name)

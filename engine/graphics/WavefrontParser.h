@@ -2,8 +2,11 @@
 // files, into a Model.
 //
 // A line's keyword runs up to the first space or line feed and is told apart by
-// the sum of its bytes. Objects ("o") become meshes; their "v", "vn", "vt" and
-// "f" lines must each form one unbroken run. Faces are triangles or quads whose
+// the sum of its bytes. The text is read in one pass. Objects ("o") become
+// meshes; an object's "f" lines must form one unbroken run, which comes after
+// the "v", "vn" and "vt" lines it uses (the object's corner form is fixed by
+// the data read before its first face), and its mesh is built when that run
+// ends. Faces are triangles or quads whose
 // corners give 1-based indices counted from the start of the file, in the form
 // the object's own data decides ("p", "p/t", "p//n" or "p/t/n"). "mtllib" reads
 // a material library beside the file; "newmtl", "Kd", "Ns" and "map_Kd" describe
@@ -15,9 +18,16 @@
 // mesh, "- NAME" attaches a mesh to the current part, "root" returns to the top
 // and "del NAME" forgets a mesh. Meshes no command attached are dropped.
 //
+// Blank lines and "#" comments are not keywords: they never break a run. Faces
+// with more than four corners are cut into a fan of triangles from their first
+// corner.
+//
 // Hostile input is survived rather than trusted: every index is checked against
 // its object, malformed lines are skipped, a mesh never gets more vertices than
-// 16-bit indices reach, and nesting of files and parts is bounded.
+// 16-bit indices reach, and nesting of files and parts is bounded. A line whose
+// content is dropped, or read otherwise than written, is never passed over in
+// silence: it is told to the notice handler, or else the first one of each
+// file is written to the standard error.
 #pragma once
 
 #include "engine/core/Array.h"
@@ -38,13 +48,22 @@ public:
     // library or a hierarchy file); answers false when there is none.
     using TextReader = bool (*)(const char *path, StringDyn &text, void *user);
 
+    // A line outside the supported subset: the file's path, the line's number
+    // (from 1) and what was dropped or read otherwise. Valid during the call.
+    struct Notice {
+        const char *path;
+        int line;
+        const char *what;
+    };
+    using NoticeHandler = void (*)(const Notice &notice, void *user);
+
     // Files named from inside a text may themselves name files; beyond this
     // depth they are not read.
     static constexpr int kMaxNesting = 4;
     // How many further files one reading may open in all.
     static constexpr int kMaxTexts = 32;
-    // Face lines of one object beyond this number are dropped.
-    static constexpr int64_t kMaxFaceLines = 1 << 20;
+    // Triangles of one object beyond this number are dropped.
+    static constexpr int kMaxTriangles = 1 << 21;
     // Vertices one mesh may have: 16-bit indices, with 0xFFFF kept free.
     static constexpr int kMaxVertices = 65535;
     // Meshes one reading builds, materials one reader knows and meshes one
@@ -66,6 +85,11 @@ public:
     // model, then the hierarchy file that belongs to that path.
     void Read(Model *model, const char *text, const char *path);
 
+    // Hands every notice of this reading and of the files it reads to
+    // `handler`. Without a handler, the first notice of each file is written
+    // to the standard error as "snapmaw: <path>:<line>: <what>".
+    void SetNoticeHandler(NoticeHandler handler, void *user);
+
     // The materials this reading made or took from its libraries.
     const MaterialArray &Materials() const { return m_materials; }
 
@@ -79,6 +103,8 @@ private:
     // ends (at its line feed or the terminating zero).
     struct Line {
         uint32_t code;
+        const char *keyword;
+        unsigned keywordLength;
         const char *args;
         const char *end;
     };
@@ -91,17 +117,27 @@ private:
     // A reading started from inside another one (a library or a hierarchy file).
     WavefrontParser(const WavefrontParser &parent, bool hierarchy);
 
-    static Line SplitLine(const char *cursor);
+    static Line SplitLine(const char *cursor, const char *textEnd);
 
     void Act(const Line &line);
     void StartObject(const Line &line);
     void AddVertexData(const Line &line);
     void AddFace(const Line &line);
-    bool ReadCorner(const char *begin, const char *end, Corner &corner) const;
+    // Nothing when the corner was read; otherwise why the face is dropped.
+    const char *ReadCorner(const char *begin, const char *end, Corner &corner, bool &extra) const;
+    // Fixes the object's corner form, at its first face or when it is built.
+    void FixForm();
+    // Makes the corner storage hold this many corners; false beyond the limit.
+    bool RoomForCorners(int corners);
     void BuildMesh();
     bool BuildWelded(Mesh *mesh, int corners);
     bool BuildPositions(Mesh *mesh, int corners);
     void FreeObjectData();
+
+    // Tells the notice handler (or the standard error) about the current line.
+    void Note(const char *what);
+    // The name argument of a line; notes one written after more than one space.
+    const char *NameOf(const Line &line);
 
     void UseMaterial(const char *name);
     void NewMaterial(const char *name);
@@ -127,21 +163,28 @@ private:
     bool m_hierarchy = false;
 
     const char *m_path = "";
-    int m_offset = 0;
+    NoticeHandler m_noticeHandler = nullptr;
+    void *m_noticeUser = nullptr;
+    int m_lineNumber = 0;
+    bool m_noted = false;
+    // The keyword of the line that ended the current object's face run.
+    char m_runBreaker[16] = {};
     Mesh *m_mesh = nullptr;
+    bool m_inObject = false;
+    // The object's corner form, fixed at its first face.
+    bool m_formFixed = false;
     bool m_hasNormals = false;
     bool m_hasTexture = false;
-    bool m_inObject = false;
     int m_triangles = 0;
     // Lines of the current object ("v", "vn", "vt") and the file-wide number
     // of the object's first one of each.
     int64_t m_counts[3] = {0, 0, 0};
     int64_t m_bases[3] = {1, 1, 1};
-    // The object's arrays and how many entries each holds.
-    float *m_positions = nullptr;
-    float *m_normals = nullptr;
-    float *m_texCoords = nullptr;
-    int m_capacities[3] = {0, 0, 0};
+    // The object's positions (3 floats each), normals (3) and texture
+    // coordinates (2): entries read and entries the storage holds.
+    float *m_arrays[3] = {nullptr, nullptr, nullptr};
+    int m_written[3] = {0, 0, 0};
+    int m_room[3] = {0, 0, 0};
     Corner *m_corners = nullptr;
     int m_cornerCapacity = 0;
 

@@ -380,7 +380,7 @@ TEST(ModelReading, MalformedInputIsRefusedLineByLine)
         {"index into the previous object", tri + "f 1 2 3\no B\nv 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 5 6\nf 5 6 7\n",
          {0, 1, 2}, 2},
         {"face and vertices before any object", "v 7 7 7\nf 1 1 1\n" + tri + "f 1 2 3\n", {0, 1, 2}, 1},
-        {"more than four corners", tri + "f 1 2 3 4 1 2\n", {1, 2, 0, 0, 2, 3}, 1},
+        {"more than four corners: a fan", tri + "f 1 2 3 4 1 2\n", {0, 1, 2, 0, 2, 3, 0, 3, 0, 0, 0, 1}, 1},
         {"too few corners", tri + "f 1 2\nf 1\nf\nf 1 2 3\n", {0, 1, 2}, 1},
         {"a corner that is not a number", tri + "f 1 x 3\nf 1 2 3\n", {0, 1, 2}, 1},
         {"missing texture index", tri + "vt 0 0\nf 1/ 2/1 3/1\nf 1/1 2/1 3/1\n", {0, 1, 2}, 1},
@@ -397,6 +397,134 @@ TEST(ModelReading, MalformedInputIsRefusedLineByLine)
         EXPECT_EQ(IndicesOf(model->Meshes()[0]), c.indices);
         EXPECT_EQ(model->Meshes()[0]->Id(), HashName("A"));
     }
+}
+
+TEST(ModelReading, BlankLinesAndCommentsKeepRunsAndPolygonsBecomeFans)
+{
+    // A comment inside the run of positions, a blank line (also CR LF) inside the faces.
+    const ModelPtr model = Read("o A\nv 0 0 0\n# note\nv 1 0 0\n\r\nv 0 1 0\nv 5 5 5\nf 1 2 3\n\n  \nf 2 3 4\n");
+    ASSERT_EQ(model->Meshes().Count(), 1u);
+    const VertexListBase *list = model->Meshes()[0]->Vertices();
+    ASSERT_EQ(list->Count(), 4);
+    const float expected[4][3] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {5, 5, 5}};
+    for (int i = 0; i < 4; ++i) {
+        const Vector3 p = list->Position(i);
+        EXPECT_EQ((std::vector<float>{p.x, p.y, p.z}),
+                  (std::vector<float>{expected[i][0], expected[i][1], expected[i][2]}))
+            << i;
+    }
+    EXPECT_EQ(IndicesOf(model->Meshes()[0]), (std::vector<int>{0, 1, 2, 1, 2, 3}));
+
+    // A 66-corner polygon: 64 triangles, a fan from its first corner; a
+    // pentagon with a bad fifth corner is refused whole.
+    std::string polygon = "o P\n";
+    std::string face = "f";
+    for (int i = 0; i < 66; ++i) {
+        polygon += "v " + std::to_string(i) + " 0 0\n";
+        face += " " + std::to_string(i + 1);
+    }
+    const ModelPtr fan = Read(polygon + face + "\nf 1 2 3 4 99\n");
+    ASSERT_EQ(fan->Meshes().Count(), 1u);
+    const std::vector<int> indices = IndicesOf(fan->Meshes()[0]);
+    ASSERT_EQ(indices.size(), 64u * 3);
+    for (int t = 0; t < 64; ++t) {
+        EXPECT_EQ(std::vector<int>(indices.begin() + 3 * t, indices.begin() + 3 * t + 3),
+                  (std::vector<int>{0, t + 1, t + 2}));
+    }
+}
+
+namespace {
+
+struct Notices {
+    std::vector<std::string> lines; // "path:line: what"
+    static void Take(const WavefrontParser::Notice &notice, void *user)
+    {
+        static_cast<Notices *>(user)->lines.push_back(std::string(notice.path) + ":" + std::to_string(notice.line) +
+                                                      ": " + notice.what);
+    }
+};
+
+} // namespace
+
+// Lines outside the subset are still dropped, but never in silence: every one
+// reaches the notice handler with its file and line, and without a handler
+// the first of each file goes to the standard error.
+TEST(ModelReading, DroppedLinesAreToldWithFileAndLine)
+{
+    const std::string quad = "o A\nv 0 0 0\nv 1 0 0\nv 0 1 0\nv 1 1 0\n"; // lines 1-5
+    struct Case {
+        std::string text;
+        std::vector<std::string> notices;
+    };
+    const Case cases[] = {
+        {quad + "f 1 2 3\nusemtl red\nf 2 4 3\nf 1 2 4\n",
+         {"dir/m.obj:8: dropped faces after 'usemtl' (outside the supported subset)",
+          "dir/m.obj:9: dropped faces after 'usemtl' (outside the supported subset)"}},
+        {quad + "f 1 2 3\ng part\ns 1\nf 2 4 3\n",
+         {"dir/m.obj:9: dropped faces after 'g' (outside the supported subset)"}},
+        {quad + "vn 0 0 1\nf 1 2 3\nf 1//1 2//1 3//1\n",
+         {"dir/m.obj:7: dropped a face whose corners do not match the object's data (p, p/t, p//n or p/t/n)"}},
+        {quad + "f 1/1 2/1 3/1\n", {"dir/m.obj:6: texture or normal indices the object has no data for are not used"}},
+        {quad + "f -4 -3 -2\nf 1 2\nf 1 2 9\n",
+         {"dir/m.obj:6: dropped a face with a relative (negative) index (outside the supported subset)",
+          "dir/m.obj:7: dropped a face with fewer than three corners",
+          "dir/m.obj:8: dropped a face with an index outside its object"}},
+        {quad + "usemtl  red\nf 1 2 3\n",
+         {"dir/m.obj:6: a name after more than one space is read as empty (outside the supported subset)"}},
+        {"v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n",
+         {"dir/m.obj:1: dropped vertex data before the first 'o' object (outside the supported subset)",
+          "dir/m.obj:2: dropped vertex data before the first 'o' object (outside the supported subset)",
+          "dir/m.obj:3: dropped vertex data before the first 'o' object (outside the supported subset)",
+          "dir/m.obj:4: dropped faces before the first 'o' object (outside the supported subset)"}},
+        {quad + "f 1 2 3\nv 9 9 9\no B\nv 0 0 0\nv 1 0 0\nv 0 1 0\nf 7 8 9\nf 6 7 8\n",
+         {"dir/m.obj:7: vertex data after the object's faces is not used (outside the supported subset)",
+          "dir/m.obj:13: dropped a face with an index outside its object"}},
+        {quad + "# fine\n\nf 1 2 3 4\n", {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        Notices notices;
+        Files none;
+        ModelPtr model(new Model(1));
+        WavefrontParser parser(Files::Read, &none);
+        parser.SetNoticeHandler(Notices::Take, &notices);
+        parser.Read(model.get(), c.text.c_str(), "dir/m.obj");
+        EXPECT_EQ(notices.lines, c.notices);
+    }
+
+    // Libraries and hierarchy files tell theirs with their own path (the
+    // hierarchy file follows the library as well as the model).
+    Files files;
+    files.texts["dir/m.mtl"] = "newmtl  red\n";
+    files.texts["dir/m_hir"] = "\nparent  A\n";
+    Notices notices;
+    ModelPtr model(new Model(1));
+    WavefrontParser parser(Files::Read, &files);
+    parser.SetNoticeHandler(Notices::Take, &notices);
+    parser.Read(model.get(), (std::string("mtllib m.mtl\n") + Objects({"A"})).c_str(), "dir/m.obj");
+    EXPECT_EQ(notices.lines,
+              (std::vector<std::string>{
+                  "dir/m.mtl:1: a name after more than one space is read as empty (outside the supported subset)",
+                  "dir/m_hir:2: a name after more than one space is read as empty (outside the supported subset)",
+                  "dir/m_hir:2: a name after more than one space is read as empty (outside the supported subset)"}));
+
+    // Without a handler: one line on the standard error per file.
+    testing::internal::CaptureStderr();
+    Read(quad + "f 1 2 3\nusemtl red\nf 2 4 3\nf 1 2 4\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "snapmaw: dir/m.obj:8: dropped faces after 'usemtl' (outside the supported subset)\n");
+}
+
+TEST(ModelReading, AFileWithoutAnyMeshFailsToLoad)
+{
+    const std::string flat = "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n";
+    const std::string good = Objects({"A"});
+    ModelPtr model(new Model(1));
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(model->LoadFromFile(FileData("nowhere/flat.obj", flat.data(), flat.size())));
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("snapmaw: nowhere/flat.obj:1: "), std::string::npos);
+    EXPECT_TRUE(model->LoadFromFile(FileData("nowhere/good.obj", good.data(), good.size())));
+    EXPECT_EQ(model->Meshes().Count(), 1u);
 }
 
 TEST(ModelReading, MalformedNumbersStayInTheirLine)

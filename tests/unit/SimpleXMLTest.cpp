@@ -91,6 +91,12 @@ TEST(SimpleXML, DocumentsAndTheirCallbacks)
         {"line ends fold to one LF", "<r>x\r\ny\rz\n\nw</r>", {"<r", "text:x\ny\nz\n\nw", ">r", "end"}},
         {"text before the root is dropped", "junk<r>t</r>", {"<r", "text:t", ">r", "end"}},
         {"truncated document: no end", "<r><b x=\"1", {"<r"}},
+        {"a DOCTYPE's internal subset is skipped to its closing ]>",
+         "<!DOCTYPE r [ <!ELEMENT r (e+)> <!ATTLIST e id CDATA #REQUIRED> ]> <r><e id=\"1\"/><e id=\"2\"/></r>",
+         {"<r", "<e id=1", ">e", "<e id=2", ">e", ">r", "end"}},
+        {"a subset's ] without > does not end it", "<!DOCTYPE r [ <!ENTITY x 'a]b'> ] > <r/>", {"<r", ">r", "end"}},
+        {"reading goes on in the element after a processing instruction", "<r>a<?pi x?>b<c/>d</r>",
+         {"<r", "text:a", "text:b", "<c", ">c", "text:d", ">r", "end"}},
     };
     for (const Case &c : cases) {
         Recorder r;
