@@ -13,6 +13,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core
   xvfb xauth xdotool x11-utils x11-apps imagemagick
+  desktop-file-utils appstream dpkg-dev
   clang libclang-rt-14-dev
 )
 

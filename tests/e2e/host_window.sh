@@ -19,8 +19,8 @@ e2e_wait_for caption_is_gl_version || e2e_fail "caption is not the GL version: '
 echo "caption: $(e2e_caption)"
 e2e_wait_for panel_is 640x960 || e2e_fail "GL panel is $(e2e_size "$(e2e_panel)"), not 640x960"
 
-# Choose "1280 x 800" from the resolution list.
-xdotool mousemove --window "$SNAPMAW_WINDOW" 143 20 click 1
+# Choose "1280 x 800" from the resolution list (its button ends the size box).
+xdotool mousemove --window "$SNAPMAW_WINDOW" 164 20 click 1
 sleep 0.3
 xdotool key Down Down Down Return
 e2e_wait_for panel_is 1280x800 || e2e_fail "choosing 1280 x 800 gave $(e2e_size "$(e2e_panel)")"
@@ -31,6 +31,26 @@ e2e_wait_for panel_is 800x600 || e2e_fail "typing 800 x 600 gave $(e2e_size "$(e
 e2e_type_resolution "800 x 0"
 sleep 0.5
 panel_is 800x600 || e2e_fail "typing 800 x 0 changed the panel to $(e2e_size "$(e2e_panel)")"
+
+# Sizes the bar cannot take or the screen cannot show: the window stays as
+# large as its bar needs, and as small as the screen (1400 x 1100 here).
+e2e_type_resolution "1 x 1"
+sleep 0.5
+read -r small_w small_h <<<"$(e2e_size "$SNAPMAW_WINDOW" | tr x ' ')"
+[ "$small_w" -ge 440 ] && [ "$small_h" -ge 161 ] || e2e_fail "1 x 1 made the window ${small_w}x$small_h"
+e2e_type_resolution "1200 x 1800"
+sleep 0.5
+read -r big_w big_h <<<"$(e2e_size "$SNAPMAW_WINDOW" | tr x ' ')"
+[ "$big_w" -le 1400 ] && [ "$big_h" -le 1100 ] || e2e_fail "1200 x 1800 made the window ${big_w}x$big_h"
+# F11 fills the screen and gives the window back.
+xdotool key F11
+fills_screen() { [ "$(e2e_size "$SNAPMAW_WINDOW")" = 1400x1100 ]; }
+e2e_wait_for fills_screen || e2e_fail "F11 gave $(e2e_size "$SNAPMAW_WINDOW")"
+xdotool key F11
+not_full() { [ "$(e2e_size "$SNAPMAW_WINDOW")" != 1400x1100 ]; }
+e2e_wait_for not_full || e2e_fail "a second F11 kept the window fullscreen"
+e2e_type_resolution "800 x 600"
+e2e_wait_for panel_is 800x600 || e2e_fail "typing 800 x 600 again gave $(e2e_size "$(e2e_panel)")"
 
 # A press on the panel shows where it was, with three spaces between.
 xdotool mousemove --window "$(e2e_panel)" 12 34 click 1
