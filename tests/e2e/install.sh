@@ -99,16 +99,35 @@ e2e_tap "${OPTIONS_BUTTON[@]}"
 e2e_expect_screen install_06_options_kept 10 "${OPTIONS_SHOWN[@]}" "${MULTIPLAYER_OFF[@]}"
 xdotool key Escape
 e2e_expect_screen install_07_menu 10 "${MENU[@]}"
+# A window of another shape shows the phone screen in the middle, with the
+# backdrop's dark green (18 56 42) beside it; F11 fills the screen and back.
+xdotool windowsize "$SNAPMAW_WINDOW" 900 700
+e2e_wait_for panel_is 900x700 || e2e_fail "the panel did not follow the window: $(e2e_size "$(e2e_panel)")"
+sleep 0.5
+e2e_panel_shot "$E2E_OUT/install_08_wide.png"
+for point in "40 350" "860 350"; do
+  read -r r g b <<<"$(e2e_pixel "$E2E_OUT/install_08_wide.png" $point)"
+  [ $((r - 18)) -le 3 ] && [ $((18 - r)) -le 3 ] && [ $((g - 56)) -le 3 ] && [ $((56 - g)) -le 3 ] &&
+    [ $((b - 42)) -le 3 ] && [ $((42 - b)) -le 3 ] || e2e_fail "the bar at $point is $r $g $b, not the backdrop"
+done
+[ "$(e2e_colour "$E2E_OUT/install_08_wide.png" 450 350)" != dark ] || e2e_fail "no phone screen in the middle"
+# Without a window manager the keys go to the window under the pointer.
+xdotool mousemove --window "$SNAPMAW_WINDOW" 450 350
+xdotool key F11
+e2e_wait_for panel_is 1400x1100 || e2e_fail "F11 gave $(e2e_size "$(e2e_panel)")"
+xdotool key F11
+e2e_wait_for panel_is 900x700 || e2e_fail "a second F11 gave $(e2e_size "$(e2e_panel)")"
 settle
 xdotool key Escape
 e2e_wait_for_exit 15
+[ "$(cut -d' ' -f3,4 "$DATA/window.txt")" = "900 700" ] || e2e_fail "the window's size was not kept: $(cat "$DATA/window.txt")"
 echo "second run: the setting was kept"
 
 # A data folder that cannot be made: one line says so, and the game plays on.
 touch "$E2E_OUT/not-a-folder"
 export XDG_DATA_HOME="$E2E_OUT/not-a-folder/data"
 e2e_start "$PREFIX/bin/snapmaw"
-e2e_expect_screen install_08_menu 25 "${MENU[@]}"
+e2e_expect_screen install_09_menu 25 "${MENU[@]}"
 settle
 xdotool key Escape
 e2e_wait_for_exit 15
