@@ -22,7 +22,7 @@ constexpr Tolva::NameHash kCardsClosed = Tolva::HashName("cards_closed");
 constexpr Tolva::NameHash kSelectedCard = Tolva::HashName("selected_card");
 constexpr Tolva::NameHash kOpenCards = Tolva::HashName("open_cards");
 
-enum Choice { Choice_PlayAgain = 1, Choice_RiskAll = 2 };
+enum Choice { Choice_PlayAgain = 1, Choice_RiskAll = 2, Choice_Menu = 3 };
 
 // Another game: through the player selection when seats are to be chosen
 // anew (multi-player on, keeping the players off), which starts its own
@@ -38,26 +38,6 @@ void NextGame(Tolva::GameState &state)
         state.Manager()->RequestState(Tolva::StateId_SelectPlayer);
     } else {
         state.Manager()->RequestState(Tolva::StateId_Game);
-    }
-}
-
-void BackToMenu(Tolva::GameState &state)
-{
-    if (Fly *fly = GetFly()) {
-        fly->Leave();
-    }
-    state.SetKeepMusic(false);
-    Tolva::Layout *exit = state.GetLayout(Tolva::LayoutSlot_Exit);
-    if (exit != nullptr) {
-        exit->SetFloat("musicfade", 0.0f);
-    }
-    // The request starts the exit layout's "main"; the way back to the menu
-    // plays its "slow" instead, so it is chosen after the request, once.
-    if (state.Manager()->NextState() == nullptr) {
-        state.Manager()->RequestState(Tolva::StateId_MainMenu);
-        if (exit != nullptr) {
-            exit->PlayAnimation("slow");
-        }
     }
 }
 
@@ -83,6 +63,26 @@ void DrawScreen(Tolva::GameState &state, bool withChips)
 }
 
 } // namespace
+
+void BackToMenu(Tolva::GameState &state)
+{
+    if (Fly *fly = GetFly()) {
+        fly->Leave();
+    }
+    state.SetKeepMusic(false);
+    Tolva::Layout *exit = state.GetLayout(Tolva::LayoutSlot_Exit);
+    if (exit != nullptr) {
+        exit->SetFloat("musicfade", 0.0f);
+    }
+    // The request starts the exit layout's "main"; the way back to the menu
+    // plays its "slow" instead, so it is chosen after the request, once.
+    if (state.Manager()->NextState() == nullptr) {
+        state.Manager()->RequestState(Tolva::StateId_MainMenu);
+        if (exit != nullptr) {
+            exit->PlayAnimation("slow");
+        }
+    }
+}
 
 DoubleOrNothing::DoubleOrNothing() : GameState(Tolva::StateId_DoubleOrNothing)
 {
@@ -293,6 +293,24 @@ void RiskAll::Update()
 void RiskAll::Draw()
 {
     DrawScreen(*this, false);
+}
+
+bool DoubleOrNothing::OnBack()
+{
+    // As the Menu button, once no other choice has been made.
+    if (m_choice != 0) {
+        return false;
+    }
+    m_choice = Choice_Menu;
+    BackToMenu(*this);
+    return true;
+}
+
+bool RiskAll::OnBack()
+{
+    // As the Menu button, which takes a touch at any time.
+    BackToMenu(*this);
+    return true;
 }
 
 } // namespace Snapmaw

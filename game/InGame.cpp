@@ -19,6 +19,10 @@ constexpr Tolva::NameHash kGameOver = Tolva::HashName("gameover");
 constexpr float kHintChance = 0.02f;
 constexpr float kHintRadius = 32.0f;
 
+// How long a first Esc waits for the second one that leaves the game.
+constexpr float kLeaveWindow = 3.0f;
+constexpr Tolva::NameHash kLeaveAsked = Tolva::HashName("leave_asked");
+
 } // namespace
 
 InGame::InGame() : GameState(Tolva::StateId_Game)
@@ -45,6 +49,24 @@ bool InGame::Enter()
     chips->SetMode(ChipsMode_Play);
     m_layouts[Tolva::LayoutSlot_Main]->SetInt(kMultiPlayerVariable, chips->IsMultiPlayer() ? 1 : 0);
     CreateOrRestFly(m_soundManager);
+    m_leaveAsked = 0.0f;
+    m_bitten = false;
+    return true;
+}
+
+bool InGame::OnBack()
+{
+    if (m_bitten) {
+        return false;
+    }
+    if (m_leaveAsked > 0.0f) {
+        m_leaveAsked = 0.0f;
+        m_layouts[Tolva::LayoutSlot_Main]->SetInt(kLeaveAsked, 0);
+        BackToMenu(*this);
+        return true;
+    }
+    m_leaveAsked = kLeaveWindow;
+    m_layouts[Tolva::LayoutSlot_Main]->SetInt(kLeaveAsked, 1);
     return true;
 }
 
@@ -83,6 +105,16 @@ void InGame::Update()
         main->GetVariable(kNextPlayer).ToBool()) {
         main->SetInt(kNextPlayer, 0);
         chips->NextPlayer();
+    }
+    if (result == Crocodile_Result_Bitten || result == Crocodile_Result_BiteOver) {
+        m_bitten = true;
+    }
+    if (m_leaveAsked > 0.0f) {
+        m_leaveAsked -= dt;
+        if (m_leaveAsked <= 0.0f || m_bitten) {
+            m_leaveAsked = 0.0f;
+            main->SetInt(kLeaveAsked, 0);
+        }
     }
     const bool fastFade = result == Crocodile_Result_Bitten || result == Crocodile_Result_BiteOver;
     chips->Update(dt, *m_input, false, fastFade);

@@ -254,4 +254,24 @@ void SelectPlayer::Draw()
     }
 }
 
+bool MainMenu::OnBack()
+{
+    // As the Quit button.
+    m_manager->RequestState(Tolva::StateId_Quit);
+    return true;
+}
+
+bool SelectPlayer::OnBack()
+{
+    // As the Back button; not once the arrow has chosen and the game is coming.
+    if (m_done || m_manager->NextState() != nullptr) {
+        return false;
+    }
+    m_manager->RequestState(Tolva::StateId_MainMenu);
+    if (Tolva::Layout *exit = m_layouts[Tolva::LayoutSlot_Exit]) {
+        exit->PlayAnimation("slow");
+    }
+    return true;
+}
+
 } // namespace Snapmaw

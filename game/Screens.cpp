@@ -92,6 +92,13 @@ void Options::Update()
     }
 }
 
+bool Options::OnBack()
+{
+    // As the Back button.
+    m_manager->RequestState(Tolva::StateId_MainMenu);
+    return true;
+}
+
 void Options::ExportSettings(Tolva::Layout *layout)
 {
     if (layout == nullptr) {

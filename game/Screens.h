@@ -23,6 +23,10 @@ struct Chip;
 // answers how many.
 unsigned RegisterScreens(Tolva::GameManager *manager);
 
+// The way back to the main menu from a game screen: the fly leaves, the music
+// fades out with the exit layout's slow cover, and the menu is requested.
+void BackToMenu(Tolva::GameState &state);
+
 // The in-game layout's variable that says whether the game is multi-player.
 constexpr Tolva::NameHash kMultiPlayerVariable = Tolva::HashName("is_multiplayer");
 
@@ -49,6 +53,7 @@ public:
     bool Enter() override;
     void Leave() override;
     void Update() override;
+    bool OnBack() override;
 
     void ExportSettings(Tolva::Layout *layout);
     // Answers whether any switch changed.
@@ -63,6 +68,7 @@ public:
     bool Enter() override;
     void Leave() override;
     void Update() override;
+    bool OnBack() override;
     void Draw() override;
 
     int Highlighted() const { return m_highlighted; }
@@ -80,6 +86,7 @@ public:
     SelectPlayer();
     bool Enter() override;
     void Update() override;
+    bool OnBack() override;
     void Draw() override;
 
     float ArrowAngle() const { return m_angle; }
@@ -114,10 +121,17 @@ public:
     bool Enter() override;
     void Leave() override;
     void Update() override;
+    // The first Esc asks (the layout shows "leave_asked"), a second one within
+    // a few seconds leaves for the menu; nothing once the crocodile has bitten.
+    bool OnBack() override;
     void Draw() override;
+
+    bool IsAskingToLeave() const { return m_leaveAsked > 0.0f; }
 
 private:
     Tolva::Layout *m_backdrop = nullptr;
+    float m_leaveAsked = 0.0f; // seconds left for a second Esc
+    bool m_bitten = false;
 };
 
 // After the bite: play again, risk it all, or back to the menu.
@@ -126,6 +140,7 @@ public:
     DoubleOrNothing();
     bool Enter() override;
     void Update() override;
+    bool OnBack() override;
     void Draw() override;
 
     int Choice() const { return m_choice; }
@@ -147,6 +162,7 @@ public:
     RiskAll();
     bool Enter() override;
     void Update() override;
+    bool OnBack() override;
     void Draw() override;
 
     int CurrentPhase() const { return m_phase; }

@@ -1,58 +1,140 @@
-// The snapmaw program: one desktop window that imitates a phone screen.
+// The snapmaw program: the phone simulator for the game's makers, or the
+// player's window, on a Linux desktop.
+#include "engine/app/GameManager.h"
+#include "engine/audio/Song.h"
+#include "engine/audio/SoundManager.h"
 #include "engine/core/Report.h"
 #include "engine/core/Util.h"
-#include "engine/data/FileData.h"
 #include "engine/data/PathBuilder.h"
+#include "host/Launch.h"
 #include "host/MainWindow.h"
+#include "host/QuietAudio.h"
 
 #include <FL/Fl.H>
+#include <pwd.h>
 #include <unistd.h>
 
 #include <climits>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#ifndef SNAPMAW_VERSION
+#define SNAPMAW_VERSION "unknown"
+#endif
 
 namespace {
 
-// Content lies beside the program, so the program's folder becomes the working folder.
-void EnterProgramFolder()
+// The folder that holds the program, ending with '/'; empty when unknown.
+std::string ProgramFolder()
 {
     char path[PATH_MAX];
     const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
     if (length <= 0) {
-        return;
+        return std::string();
     }
     path[length] = 0;
-    Tolva::StringDyn folder(path);
-    Tolva::StripFileName(folder);
-    if (folder.Length() > 0 && chdir(folder.CStr()) != 0) {
-        std::perror("snapmaw: cannot enter the program folder");
-    }
+    std::string folder(path);
+    const size_t slash = folder.rfind('/');
+    return slash == std::string::npos ? std::string() : folder.substr(0, slash + 1);
 }
 
-// The game loop: one frame whenever the window system has nothing else to do,
-// then a short sleep.
-void Idle(void *window)
+bool Readable(const std::string &path)
 {
-    static_cast<SnapmawHost::MainWindow *>(window)->Frame();
-    Tolva::SleepMilliseconds(4);
+    return access(path.c_str(), R_OK) == 0;
+}
+
+const char *HomeFolder()
+{
+    const char *home = std::getenv("HOME");
+    if (home != nullptr && home[0] != 0) {
+        return home;
+    }
+    const passwd *entry = getpwuid(getuid());
+    return entry != nullptr ? entry->pw_dir : nullptr;
+}
+
+// Content is read from the content folder, which becomes the working folder;
+// the player's files go to the documents folder, made when missing.
+SnapmawHost::Folders PrepareFolders()
+{
+    const std::string program = ProgramFolder();
+    SnapmawHost::Folders folders =
+        SnapmawHost::ChooseFolders(program.empty() ? "./" : program, std::getenv("XDG_DATA_HOME"), HomeFolder(), Readable);
+    if (chdir(folders.content.c_str()) != 0) {
+        Tolva::Report(folders.content.c_str(), "cannot enter the game's folder");
+    }
+    Tolva::PathBuilder::Instance()->SetPrefix(Tolva::PathKind_Document, folders.documents.c_str());
+    if (!SnapmawHost::MakeFolders(folders.documents) || access(folders.documents.c_str(), W_OK) != 0) {
+        Tolva::Report(folders.documents.c_str(), "cannot be written; settings and high scores will not be kept");
+    }
+    return folders;
+}
+
+// One game frame, then a pause: at least 4 ms, and while the swaps do not
+// wait for the display, up to a 60 Hz frame.
+void Idle(void *data)
+{
+    static int64_t frameStart = 0;
+    auto *window = static_cast<SnapmawHost::MainWindow *>(data);
+    const int64_t kPeriod = 1000000000 / 60;
+    const int64_t kMinimumPause = 4000000;
+
+    window->Frame();
+    const int64_t now = Tolva::MonotonicNanoseconds();
+    int64_t pause = kMinimumPause;
+    if (!window->SwapsAtRefresh() || !window->IsDrawing()) {
+        const int64_t left = frameStart + kPeriod - now;
+        pause = left > pause ? left : pause;
+        if (pause > kPeriod) {
+            pause = kPeriod;
+        }
+    }
+    Tolva::SleepMilliseconds(static_cast<unsigned>((pause + 999999) / 1000000));
+    frameStart = Tolva::MonotonicNanoseconds();
 }
 
 } // namespace
 
-int main()
+int main(int argc, char **argv)
 {
     Tolva::SetReportProgram("snapmaw");
-    EnterProgramFolder();
-    Tolva::MakeFolder(Tolva::PathBuilder::Instance()->Prefix(Tolva::PathKind_Document).CStr());
+    const SnapmawHost::LaunchOptions options = SnapmawHost::ParseCommandLine(argc, argv);
+    if (!options.error.empty()) {
+        std::fprintf(stderr, "snapmaw: %s\n%s", options.error.c_str(), SnapmawHost::UsageText());
+        return 2;
+    }
+    if (options.help) {
+        std::fputs(SnapmawHost::UsageText(), stdout);
+        return 0;
+    }
+    if (options.version) {
+        std::printf("snapmaw %s\n", SNAPMAW_VERSION);
+        return 0;
+    }
+
+    const SnapmawHost::Folders folders = PrepareFolders();
 
     const char *display = std::getenv("DISPLAY");
     if (display == nullptr || display[0] == 0) {
         std::fprintf(stderr, "snapmaw: there is no display to open the game window on\n");
         return 1;
     }
-    SnapmawHost::MainWindow *window = new SnapmawHost::MainWindow();
-    window->ShowAndPrepare();
+
+    if (options.mute) {
+        // Silent outputs that still run in real time, so the game plays as usual.
+        setenv("ALSOFT_DRIVERS", "null", 1);
+        Tolva::UseSongAudioSink("fakesink");
+    }
+    SnapmawHost::QuietAudioLibraries();
+
+    const SnapmawHost::WindowKind kind =
+        options.play || folders.installed ? SnapmawHost::WindowKind_Player : SnapmawHost::WindowKind_Simulator;
+    SnapmawHost::MainWindow *window = new SnapmawHost::MainWindow(kind, folders.documents);
+    if (!options.mute && !Tolva::GameManager::Instance()->GetSoundManager()->IsOpen()) {
+        Tolva::Report(nullptr, "no sound device could be opened; the game runs muted");
+    }
+    window->ShowAndPrepare(options.fullscreen);
     Fl::add_idle(Idle, window);
     const int result = Fl::run();
     Fl::remove_idle(Idle, window);

@@ -13,6 +13,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core
   xvfb xauth xdotool x11-utils x11-apps imagemagick
+  desktop-file-utils appstream dpkg-dev
   clang libclang-rt-14-dev
   # the reader benchmarks' peers (bench/ only; the game links none of them)
   libpugixml-dev librapidxml-dev libexpat1-dev libtinyxml2-dev libtinyobjloader-dev

@@ -52,6 +52,9 @@ public:
     virtual void Update();
     // Draws the main layout, then each transition that has not finished.
     virtual void Draw();
+    // The player asked to go back (Esc on a desktop): the screen takes its own
+    // way back, as its back button would, and answers whether it did anything.
+    virtual bool OnBack() { return false; }
 
     // Reads a layout file from the resource folder. Slots 0..2 take it over
     // (and mark the slot finished); for a higher slot the caller owns it.

@@ -49,6 +49,8 @@ public:
     // the lines. Answers false when any of that fails; the manager then has no
     // device and every call stays harmless (the game runs muted).
     bool Init();
+    // Whether an audio device is open (a machine without one runs muted).
+    bool IsOpen() const { return m_lines != nullptr; }
     // The same on a device the caller has opened (for example a loopback
     // device that renders into memory), with these context attributes (null
     // for none). The manager owns the device from here on, also on failure.

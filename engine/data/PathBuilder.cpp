@@ -26,6 +26,13 @@ const StringDyn &PathBuilder::Prefix(int kind) const
     return m_prefixes[kind];
 }
 
+void PathBuilder::SetPrefix(int kind, const char *prefix)
+{
+    if (kind >= 0 && static_cast<unsigned>(kind) < kKinds) {
+        m_prefixes[kind].Assign(prefix != nullptr ? prefix : "");
+    }
+}
+
 const StringDyn &PathBuilder::Build(const char *name, int kind)
 {
     m_result.Assign(Prefix(kind));

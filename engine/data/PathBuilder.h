@@ -20,6 +20,10 @@ public:
     // Builds prefix + name; the answer stays valid until the next Build.
     const StringDyn &Build(const char *name, int kind);
     const StringDyn &Prefix(int kind) const;
+    // Moves a kind's folder (the host does this for an installed program,
+    // whose documents live in the user's data folder). The prefix should end
+    // with a separator; out-of-range kinds are ignored.
+    void SetPrefix(int kind, const char *prefix);
 
 private:
     PathBuilder();

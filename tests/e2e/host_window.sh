@@ -26,8 +26,8 @@ e2e_wait "the caption to show the GL version" 60 caption_is_gl_version
 echo "caption: $(e2e_caption)"
 e2e_wait "a 640x960 GL panel" 60 panel_is 640x960
 
-# Choose "1280 x 800" from the resolution list.
-xdotool mousemove --window "$SNAPMAW_WINDOW" 143 20 click 1
+# Choose "1280 x 800" from the resolution list (its button ends the size box).
+xdotool mousemove --window "$SNAPMAW_WINDOW" 164 20 click 1
 e2e_wait "the resolution list to open" 60 list_is_open
 xdotool key Down Down Down Return
 e2e_wait "the panel to become 1280x800 after choosing it from the list" 60 panel_is 1280x800
@@ -43,6 +43,38 @@ e2e_type_resolution "800 x 0"
 xdotool mousemove --window "$(e2e_panel)" 12 34 click 1
 e2e_wait "the caption to show the press at (12, 34)" 60 e2e_caption_is "X:12   Y:34"
 panel_is 800x600 || e2e_fail "typing 800 x 0 changed the panel to $(e2e_size "$(e2e_panel)")"
+
+# Sizes the bar cannot take or the screen cannot show: the window stays as
+# large as its bar needs, and as small as the screen (1400 x 1100 here).
+window_at_least() {
+  local w h
+  read -r w h <<<"$(e2e_size "$SNAPMAW_WINDOW" | tr x ' ')"
+  [ "$w" -ge "$1" ] && [ "$h" -ge "$2" ]
+}
+window_at_most() {
+  local w h
+  read -r w h <<<"$(e2e_size "$SNAPMAW_WINDOW" | tr x ' ')"
+  [ "$w" -le "$1" ] && [ "$h" -le "$2" ]
+}
+e2e_type_resolution "1 x 1"
+e2e_wait "the window to keep room for its bar after 1 x 1" 60 window_at_least 440 161
+e2e_type_resolution "1200 x 1800"
+e2e_wait "the window to fit the screen after 1200 x 1800" 60 window_at_most 1400 1100
+# The caption follows the last press: after one, the sizes typed before it
+# have had their effect.
+xdotool mousemove --window "$(e2e_panel)" 21 43 click 1
+e2e_wait "the caption to show the press at (21, 43)" 60 e2e_caption_is "X:21   Y:43"
+window_at_least 440 161 && window_at_most 1400 1100 ||
+  e2e_fail "the window is $(e2e_size "$SNAPMAW_WINDOW") after 1 x 1 and 1200 x 1800"
+# F11 fills the screen and gives the window back.
+fills_screen() { [ "$(e2e_size "$SNAPMAW_WINDOW")" = 1400x1100 ]; }
+not_full() { [ "$(e2e_size "$SNAPMAW_WINDOW")" != 1400x1100 ]; }
+xdotool key F11
+e2e_wait "F11 to fill the screen" 60 fills_screen
+xdotool key F11
+e2e_wait "a second F11 to give the window back" 60 not_full
+e2e_type_resolution "800 x 600"
+e2e_wait "the panel to become 800x600 after typing it again" 60 panel_is 800x600
 
 # The bar above a drawn frame: with 2 : 3 in an 800 x 600 panel the view is
 # 400 wide at 200, and the splash draws something in it; the pillarbox

@@ -300,6 +300,35 @@ TEST_F(InGameTest, TheGameOverLayoutEndingLeadsOnAtOnce)
     EXPECT_EQ(Requested(), Tolva::StateId_DoubleOrNothing);
 }
 
+TEST_F(InGameTest, EscAsksFirstAndLeavesForTheMenuOnASecondPressSoonAfter)
+{
+    Start();
+    EXPECT_TRUE(Current()->OnBack());
+    EXPECT_EQ(manager->NextState(), nullptr);
+    EXPECT_EQ(Variable("leave_asked"), "1");
+    // The question goes after a few seconds; then Esc asks again.
+    Step(0.1f, 31);
+    EXPECT_EQ(Variable("leave_asked"), "0");
+    EXPECT_TRUE(Current()->OnBack());
+    EXPECT_EQ(manager->NextState(), nullptr);
+    Step(0.1f, 5);
+    EXPECT_TRUE(Current()->OnBack());
+    EXPECT_EQ(Requested(), Tolva::StateId_MainMenu);
+    EXPECT_FALSE(Current()->KeepsMusic());
+    EXPECT_EQ(Variable("musicfade", Tolva::LayoutSlot_Exit), "0.000000");
+}
+
+TEST_F(InGameTest, EscDoesNothingOnceTheCrocodileHasBitten)
+{
+    Start();
+    EXPECT_TRUE(Current()->OnBack());
+    const unsigned biting = crocodile->BitingTooth();
+    Tap(ToothScreenPoints[biting].x, ToothScreenPoints[biting].y);
+    EXPECT_EQ(Variable("leave_asked"), "0");
+    EXPECT_FALSE(Current()->OnBack());
+    EXPECT_EQ(manager->NextState(), nullptr);
+}
+
 TEST_F(InGameTest, ASafePressOrTheLayoutPassesTheTurn)
 {
     settings->Set(Tolva::Setting_MultiPlayer, true);
@@ -476,3 +505,34 @@ TEST_F(RiskAllTest, ItsLayoutPlayingOutLeadsBackToTheMenuAtAnyTime)
 }
 
 } // namespace
+
+TEST_F(ScreensTest, EscTakesEachScreensOwnWayBack)
+{
+    struct Case {
+        uint32_t screen;
+        bool handled;
+        uint32_t expected; // 99: nothing requested
+    } const cases[] = {
+        {Tolva::StateId_MainMenu, true, Tolva::StateId_Quit},
+        {Tolva::StateId_Options, true, Tolva::StateId_MainMenu},
+        {Tolva::StateId_SelectPlayer, true, Tolva::StateId_MainMenu},
+        {Tolva::StateId_DoubleOrNothing, true, Tolva::StateId_MainMenu},
+        {Tolva::StateId_RiskAll, true, Tolva::StateId_MainMenu},
+        {Tolva::StateId_Quit, false, 99u},
+    };
+    for (const Case &c : cases) {
+        Go(c.screen);
+        Step();
+        EXPECT_EQ(Current()->OnBack(), c.handled) << c.screen;
+        EXPECT_EQ(Requested(), c.expected) << c.screen;
+        Go(Tolva::StateId_Splash);
+    }
+    // The splash has no way back; a choice already made on the decision
+    // screen is not undone.
+    EXPECT_FALSE(Current()->OnBack());
+    Go(Tolva::StateId_DoubleOrNothing);
+    Layout()->SetInt("choice", 2);
+    Step();
+    EXPECT_FALSE(Current()->OnBack());
+    EXPECT_EQ(Requested(), Tolva::StateId_RiskAll);
+}

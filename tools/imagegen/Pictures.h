@@ -17,6 +17,7 @@ struct Picture {
     int height;
     bool opaque; // written as RGB
     std::function<void(Canvas &, const Font &)> paint;
+    bool onRequest = false; // written only when asked for by name (not part of res/)
 };
 
 // Each group appends its pictures.
@@ -26,6 +27,7 @@ void AddBranding(std::vector<Picture> &pictures);  // studio logo, title
 void AddBackdrops(std::vector<Picture> &pictures); // menu and game backdrops
 void AddControls(std::vector<Picture> &pictures);  // buttons, panel, switches, circle, arrow, hand, burst, white
 void AddCards(std::vector<Picture> &pictures);     // card back and faces
+void AddIcons(std::vector<Picture> &pictures);     // the desktop icon at its theme sizes
 
 // Placement of a drawing made in its own units around (0, 0): scaled,
 // turned clockwise, then moved to `centre`.

@@ -32,10 +32,11 @@ int main(int argc, char **argv)
     ImageGen::AddBackdrops(pictures);
     ImageGen::AddControls(pictures);
     ImageGen::AddCards(pictures);
+    ImageGen::AddIcons(pictures);
 
     int written = 0;
     for (const ImageGen::Picture &picture : pictures) {
-        bool wanted = argc == 2;
+        bool wanted = argc == 2 && !picture.onRequest;
         for (int i = 2; i < argc; ++i) {
             wanted = wanted || picture.name == argv[i];
         }

@@ -1,0 +1,143 @@
+#include "host/Launch.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace SnapmawHost {
+
+LaunchOptions ParseCommandLine(int argc, const char *const *argv)
+{
+    LaunchOptions options;
+    for (int i = 1; i < argc; ++i) {
+        const char *arg = argv[i];
+        if (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0) {
+            options.help = true;
+        } else if (std::strcmp(arg, "--version") == 0) {
+            options.version = true;
+        } else if (std::strcmp(arg, "--play") == 0) {
+            options.play = true;
+        } else if (std::strcmp(arg, "--fullscreen") == 0) {
+            options.fullscreen = true;
+        } else if (std::strcmp(arg, "--mute") == 0) {
+            options.mute = true;
+        } else {
+            options.error = std::string("unknown option '") + arg + "'";
+            break;
+        }
+    }
+    return options;
+}
+
+const char *UsageText()
+{
+    return "Usage: snapmaw [OPTION]...\n"
+           "Snapmaw, a party game around a grumpy crocodile: press its teeth, one bites.\n"
+           "\n"
+           "  --play        open the player's window (the default when installed);\n"
+           "                run from the build folder, the default is the phone\n"
+           "                simulator with its size and aspect bar\n"
+           "  --fullscreen  start in fullscreen (F11 toggles it)\n"
+           "  --mute        no sound and no music for this run\n"
+           "  --help        show this text and exit\n"
+           "  --version     show the version and exit\n"
+           "\n"
+           "Keys: Esc goes back (in a game: press it twice), F11 toggles fullscreen.\n"
+           "Settings and high scores are kept in $XDG_DATA_HOME/snapmaw\n"
+           "(~/.local/share/snapmaw) when installed, in docs/ beside the program\n"
+           "when run from the build folder.\n";
+}
+
+namespace {
+
+std::string WithSlash(std::string path)
+{
+    if (path.empty() || path.back() != '/') {
+        path.push_back('/');
+    }
+    return path;
+}
+
+} // namespace
+
+Folders ChooseFolders(const std::string &programFolder, const char *xdgDataHome, const char *home,
+                      ExistsFunction exists)
+{
+    Folders folders;
+    const std::string program = WithSlash(programFolder);
+    const std::string share = program + "../share/snapmaw/";
+    if (!exists(program + "res/res.xml") && exists(share + "res/res.xml")) {
+        folders.installed = true;
+        folders.content = share;
+        std::string data;
+        if (xdgDataHome != nullptr && xdgDataHome[0] == '/') {
+            data = xdgDataHome;
+        } else if (home != nullptr && home[0] != 0) {
+            data = WithSlash(home) + ".local/share";
+        } else {
+            data = "/tmp";
+        }
+        folders.documents = WithSlash(data) + "snapmaw/";
+        return folders;
+    }
+    folders.content = program;
+    folders.documents = program + "docs/";
+    return folders;
+}
+
+bool MakeFolders(const std::string &path)
+{
+    std::string partial;
+    size_t start = 0;
+    while (start <= path.size()) {
+        size_t slash = path.find('/', start);
+        if (slash == std::string::npos) {
+            slash = path.size();
+        }
+        partial = path.substr(0, slash);
+        if (!partial.empty() && mkdir(partial.c_str(), 0755) != 0 && errno != EEXIST) {
+            return false;
+        }
+        start = slash + 1;
+    }
+    struct stat info;
+    return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+bool ParseWindowPlace(const char *text, WindowPlace &place)
+{
+    if (text == nullptr) {
+        return false;
+    }
+    long values[4];
+    const char *p = text;
+    for (long &value : values) {
+        char *end = nullptr;
+        errno = 0;
+        value = std::strtol(p, &end, 10);
+        if (end == p || errno != 0) {
+            return false;
+        }
+        p = end;
+    }
+    const bool sizeOk = values[2] >= 64 && values[2] <= 16384 && values[3] >= 64 && values[3] <= 16384;
+    const bool placeOk = values[0] >= -32768 && values[0] <= 32768 && values[1] >= -32768 && values[1] <= 32768;
+    if (!sizeOk || !placeOk) {
+        return false;
+    }
+    place = {static_cast<int>(values[0]), static_cast<int>(values[1]), static_cast<int>(values[2]),
+             static_cast<int>(values[3])};
+    return true;
+}
+
+std::string FormatWindowPlace(const WindowPlace &place)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%d %d %d %d\n", place.x, place.y, place.width, place.height);
+    return text;
+}
+
+} // namespace SnapmawHost
