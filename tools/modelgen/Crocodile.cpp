@@ -70,6 +70,32 @@ Mesh Tooth(float radius, float height, float sink, int segments)
     return Lathe(profile, segments);
 }
 
+// A fang standing on y = 0 along +y, its foot sunk `sink` below: a round
+// root that narrows to a sharp point, curved towards -z so that the point
+// sits `bend` times the height behind the root. The point stays the highest
+// vertex.
+Mesh Fang(float radius, float height, float sink, int segments, float bend)
+{
+    std::vector<Vector2> profile;
+    profile.push_back({0.0f, -sink});
+    profile.push_back({radius * 0.92f, -sink});
+    const int steps = 10;
+    for (int i = 0; i <= steps; ++i) {
+        const float t = static_cast<float>(i) / steps;
+        // A slight bulge above the root, then a steady taper to the point.
+        const float r = radius * (1.0f + 0.12f * std::sin(kPi * std::min(1.0f, 2.5f * t))) * std::pow(1.0f - t, 0.85f);
+        profile.push_back({r, t * height});
+    }
+    Mesh m = Lathe(profile, segments);
+    for (size_t i = 0; i < m.positions.size(); ++i) {
+        const float f = std::max(0.0f, m.positions[i].y / height);
+        m.positions[i].z -= bend * height * f * f;
+        // The surface leans back by the slope of the bend; so do its normals.
+        m.normals[i] = Normalised(m.normals[i] + Vector3(0.0f, m.normals[i].z * 2.0f * bend * f, 0.0f));
+    }
+    return m;
+}
+
 // A sphere of the given radius about the origin.
 Mesh Sphere(float radius, int rings, int segments)
 {
@@ -159,15 +185,15 @@ CrocodileBuilder::CrocodileBuilder() : m_lip(LipHeight())
 void CrocodileBuilder::PlaceLowerTeeth()
 {
     const Matrix4 view = GameOpenRoot();
-    const float radii[5] = {3.3f, 3.2f, 3.1f, 3.0f, 2.9f};
-    const float heights[5] = {8.0f, 8.0f, 7.8f, 7.2f, 6.6f};
+    const float radii[5] = {3.4f, 3.3f, 3.2f, 3.1f, 3.0f};
+    const float heights[5] = {9.4f, 9.4f, 9.2f, 8.6f, 8.0f};
     // Rough starting points, back to front.
     const Vector2 guesses[5] = {{16.9f, 40.5f}, {15.3f, 50.1f}, {12.2f, 61.6f}, {10.3f, 71.4f}, {7.3f, 81.1f}};
     for (int i = 0; i < 10; ++i) {
         const int rank = i < 5 ? i : 9 - i;
         const float side = i < 5 ? 1.0f : -1.0f;
         const float lean = 8.0f * side;
-        const Mesh tooth = Tooth(radii[rank], heights[rank], 2.5f, 14);
+        const Mesh tooth = Fang(radii[rank], heights[rank], 2.5f, 14, 0.14f);
         auto placed = [&](float x, float z) {
             Mesh m = tooth;
             Matrix4 t;
@@ -397,6 +423,77 @@ void CrocodileBuilder::BuildHead()
     skin.material = "haut";
     headMeshes.push_back(skin);
 
+    // The lip line: a darker rim along the upper jaw's edge, just above
+    // where the jaws meet, from the corner of the mouth to the snout's tip.
+    std::vector<Vector3> rim;
+    for (float z = 4.0f; z <= 95.0f; z += 3.5f) {
+        const float y = lip(z) + 1.4f;
+        float x = 30.0f;
+        while (x > 0.0f && headShape(Vector3(x, y, z)) > 0.0f) {
+            x -= 0.02f;
+        }
+        rim.push_back(Vector3(x, y, z));
+    }
+    // ... and round the snout's tip to the middle.
+    const float sideX = rim.back().x;
+    for (int i = 1; i <= 6; ++i) {
+        const float x = sideX * (1.0f - i / 6.0f);
+        const float y = lip(98.0f) + 1.4f;
+        float z = 110.0f;
+        while (z > 80.0f && headShape(Vector3(x, y, z)) > 0.0f) {
+            z -= 0.02f;
+        }
+        rim.push_back(Vector3(x, y, z));
+    }
+    auto lipLine = [rim](const Vector3 &p) {
+        const Vector3 q(std::fabs(p.x), p.y, p.z);
+        float d = 1e9f;
+        for (size_t i = 0; i + 1 < rim.size(); ++i) {
+            d = std::min(d, SdCapsule(q, rim[i], rim[i + 1], 0.75f));
+        }
+        return d;
+    };
+    Mesh lipMesh = Sculpt(lipLine, Vector3(-26, -2, 0), Vector3(26, 16, 100), 0.3f, 1400, headShape);
+    lipMesh.name = "Lippe";
+    lipMesh.material = "lippe";
+    headMeshes.push_back(lipMesh);
+
+    // Darker bony scutes on the head: a pair of rows from the neck to between
+    // the eyes, and two rows along the top of the snout, each a flattened
+    // ellipsoid half sunk into the skin.
+    struct Plate {
+        Vector3 centre, radii;
+    };
+    std::vector<Plate> plates;
+    auto onTop = [&](float x, float z, const Vector3 &radii) {
+        float y = 40.0f;
+        while (y > 0.0f && headShape(Vector3(x, y, z)) > 0.0f) {
+            y -= 0.02f;
+        }
+        plates.push_back({Vector3(x, y - radii.y * 0.3f, z), radii});
+    };
+    for (float z = -9.0f; z <= 9.0f; z += 6.0f) {
+        for (float x : {-3.6f, 3.6f}) {
+            onTop(x, z, Vector3(1.5f, 1.1f, 2.0f));
+        }
+    }
+    for (float z = 33.0f; z <= 78.0f; z += 7.5f) {
+        for (float x : {-4.2f, 4.2f}) {
+            onTop(x, z, Vector3(1.4f, 0.8f, 2.1f));
+        }
+    }
+    auto plateField = [plates](const Vector3 &p) {
+        float d = 1e9f;
+        for (const Plate &plate : plates) {
+            d = std::min(d, SdEllipsoid(p, plate.centre, plate.radii));
+        }
+        return d;
+    };
+    Mesh plateMesh = Sculpt(plateField, Vector3(-8, 10, -14), Vector3(8, 30, 84), 0.25f, 1800, headShape);
+    plateMesh.name = "Kopfschuppen";
+    plateMesh.material = "schuppe";
+    headMeshes.push_back(plateMesh);
+
     // The pink roof of the mouth: a plate just below the flat underside, inset
     // from the lips; it stops short of the snout's rounded tip, where it would
     // peek out.
@@ -435,17 +532,18 @@ void CrocodileBuilder::BuildHead()
     nose.material = "nase";
     headMeshes.push_back(nose);
 
-    // Upper teeth hang from the lip band, five a side, clear of the snout's tip.
-    const float zs[5] = {20.0f, 33.0f, 46.0f, 58.0f, 69.0f};
+    // Upper fangs hang from the lip band, five a side, clear of the snout's
+    // tip, leaning a little outwards so that they show below the jaw's edge.
+    const float zs[5] = {26.0f, 40.0f, 54.0f, 67.0f, 79.0f};
     const float radius[5] = {2.5f, 2.5f, 2.4f, 2.3f, 2.2f};
-    const float length[5] = {5.2f, 5.4f, 5.4f, 5.0f, 4.6f};
+    const float length[5] = {6.4f, 6.8f, 6.8f, 6.4f, 5.8f};
     for (int i = 0; i < 10; ++i) {
         const int rank = i < 5 ? i : 9 - i;
         const float side = i < 5 ? 1.0f : -1.0f;
         const float z = zs[rank];
-        Mesh t = Tooth(radius[rank], length[rank], 2.0f, 12);
+        Mesh t = Fang(radius[rank], length[rank], 2.0f, 12, 0.12f);
         Matrix4 m;
-        m.RotateZ(180.0f + 5.0f * side);
+        m.RotateZ(180.0f - 10.0f * side);
         m.Translate(Vector3(side * (width(z) - 1.7f), lip(z), z));
         t.Transform(m);
         BendNormalsUp(t, 0.5f);
@@ -499,6 +597,8 @@ void CrocodileBuilder::BuildEyes()
         const Vector3 axis(0.0f, std::cos(tilt), -std::sin(tilt));
         const float halfAngle = Radians(105.0f);
         const float mid = 7.85f, half = 0.7f;
+        // The brow: towards its front edge the top of the lid thickens
+        // outwards into a ridge over the eye.
         auto shell = [lidPivot, axis, halfAngle, mid, half](const Vector3 &q) {
             const Vector3 d = q - lidPivot;
             const float r = d.Length();
@@ -506,7 +606,12 @@ void CrocodileBuilder::BuildEyes()
             const float across = std::sqrt(std::max(0.0f, r * r - along * along));
             const float angle = std::atan2(across, along);
             if (angle <= halfAngle) {
-                return std::fabs(r - mid) - half;
+                // Rising from 55 degrees, full from 80, gone again at the edge.
+                const float rise = Clamp((angle - Radians(55.0f)) / Radians(25.0f), 0.0f, 1.0f);
+                const float fall = Clamp((halfAngle - angle) / Radians(18.0f), 0.0f, 1.0f);
+                const float up = r > 1e-6f ? std::max(0.0f, d.y / r) : 0.0f;
+                const float ridge = 1.2f * rise * rise * (3.0f - 2.0f * rise) * fall * fall * (3.0f - 2.0f * fall) * up;
+                return std::max(r - (mid + half + ridge), (mid - half) - r);
             }
             const Vector2 end(mid * std::sin(halfAngle), mid * std::cos(halfAngle));
             return (Vector2(across, along) - end).Length() - half;
@@ -676,9 +781,10 @@ std::vector<MaterialSpec> CrocodileMaterials()
         {"haut", 0.36f, 0.80f, 0.24f, 35.0f},
         {"schuppe", 0.20f, 0.56f, 0.16f, 35.0f},
         {"bauch", 1.0f, 0.92f, 0.62f, 25.0f},
-        {"mund", 0.96f, 0.48f, 0.55f, 50.0f},
+        {"mund", 0.90f, 0.40f, 0.48f, 50.0f},
         {"zunge", 0.92f, 0.28f, 0.38f, 70.0f},
-        {"zahn", 1.0f, 1.0f, 0.96f, 80.0f},
+        {"zahn", 1.0f, 0.96f, 0.84f, 80.0f},
+        {"lippe", 0.16f, 0.44f, 0.13f, 40.0f},
         {"augenweiss", 1.0f, 1.0f, 1.0f, 90.0f},
         {"pupille", 0.06f, 0.06f, 0.10f, 100.0f},
         {"nase", 0.10f, 0.22f, 0.06f, 20.0f},
