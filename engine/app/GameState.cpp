@@ -49,7 +49,10 @@ void GameState::Leave()
 void GameState::Update()
 {
     if (!m_entered) {
-        m_entered = IsFinished(LayoutSlot_Enter);
+        // Looked at without IsFinished, which would hide the transition's
+        // last frame from Draw.
+        const Layout *enter = m_layouts[LayoutSlot_Enter];
+        m_entered = enter == nullptr || m_finished[LayoutSlot_Enter] || enter->GetVariable(kFinished).ToBool();
     }
     const bool down = m_input->IsPressed(0);
     if (!down) {
