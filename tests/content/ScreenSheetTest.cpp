@@ -106,8 +106,9 @@ protected:
             manager->GetInput().BeginFrame();
             Current()->SetFrameTime(kStep);
             Current()->Update();
-            // Ticks between the steps only switch screens: their own frame is tiny.
-            manager->SetMaxFrameTime(1e-4f);
+            // Ticks between the steps only switch screens: their own frame
+            // takes no time, so that every run sees the same frames.
+            manager->SetMaxFrameTime(0.0f);
             manager->Tick();
         }
     }
