@@ -48,7 +48,21 @@ void GameState::Leave()
 
 void GameState::Update()
 {
-    const bool pressed = m_input->IsPressed(0);
+    if (!m_entered) {
+        // Looked at without IsFinished, which would hide the transition's
+        // last frame from Draw.
+        const Layout *enter = m_layouts[LayoutSlot_Enter];
+        m_entered = enter == nullptr || m_finished[LayoutSlot_Enter] || enter->GetVariable(kFinished).ToBool();
+    }
+    const bool down = m_input->IsPressed(0);
+    if (!down) {
+        m_pressFromBefore = false;
+    } else if (!m_entered) {
+        m_pressFromBefore = true;
+    }
+    // A finger that is not accepted is handed on as lifted: the layouts still
+    // run, but nothing is pressed.
+    const bool pressed = down && m_entered && !m_pressFromBefore;
     const Vector2 &position = m_input->Position(0);
     for (Layout *layout : m_layouts) {
         if (layout != nullptr) {
@@ -84,6 +98,11 @@ Layout *GameState::LoadLayout(unsigned slot, const char *fileName)
 
 void GameState::StartLayout(unsigned slot)
 {
+    if (slot == LayoutSlot_Enter) {
+        // A finger that is down now went down before the screen was there.
+        m_entered = false;
+        m_pressFromBefore = true;
+    }
     if (slot >= LayoutSlot_Count || m_layouts[slot] == nullptr) {
         return;
     }

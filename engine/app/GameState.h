@@ -48,7 +48,9 @@ public:
     virtual bool Enter();
     // Called when the screen is left: drops the slot layouts.
     virtual void Leave();
-    // Updates the slot layouts with the first finger.
+    // Updates the slot layouts with the first finger. Their buttons take a
+    // press only once the screen has finished entering, and only a press that
+    // began after that.
     virtual void Update();
     // Draws the main layout, then each transition that has not finished.
     virtual void Draw();
@@ -59,8 +61,11 @@ public:
     // Reads a layout file from the resource folder. Slots 0..2 take it over
     // (and mark the slot finished); for a higher slot the caller owns it.
     Layout *LoadLayout(unsigned slot, const char *fileName);
-    // Plays the slot layout's "main" animation from the start.
+    // Plays the slot layout's "main" animation from the start. Starting the
+    // entry slot (even an empty one) begins the screen's entry.
     void StartLayout(unsigned slot);
+    // True once the entry transition has played out since the screen's entry began.
+    bool HasEntered() const { return m_entered; }
     // True when the slot is empty or its layout has set "finished" and that was
     // seen on an earlier call.
     bool IsFinished(unsigned slot);
@@ -99,6 +104,10 @@ protected:
 
 private:
     void DeleteLayouts();
+
+    bool m_entered = false;
+    // The finger has been down since before the screen finished entering.
+    bool m_pressFromBefore = true;
 
     uint32_t m_id;
 };

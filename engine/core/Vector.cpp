@@ -9,6 +9,17 @@ float Vector2::Angle() const
     return kHalfPi - std::atan2(x, y);
 }
 
+float Vector2::Length() const
+{
+    return std::sqrt(x * x + y * y);
+}
+
+Vector2 Normalised(const Vector2 &v)
+{
+    const float length = v.Length();
+    return length > 1e-9f ? Vector2(v.x / length, v.y / length) : Vector2(0.0f, 0.0f);
+}
+
 float Vector3::Length() const
 {
     return std::sqrt(x * x + y * y + z * z);

@@ -29,11 +29,38 @@ struct Vector2 {
         y += other.y;
     }
     static Vector2 Sub(const Vector2 &a, const Vector2 &b) { return Vector2(a.x - b.x, a.y - b.y); }
+
+    Vector2 operator+(const Vector2 &o) const { return Vector2(x + o.x, y + o.y); }
+    Vector2 operator-(const Vector2 &o) const { return Vector2(x - o.x, y - o.y); }
+    Vector2 operator-() const { return Vector2(-x, -y); }
+    Vector2 operator*(float s) const { return Vector2(x * s, y * s); }
+    Vector2 operator/(float s) const { return Vector2(x / s, y / s); }
+    Vector2 &operator+=(const Vector2 &o)
+    {
+        x += o.x;
+        y += o.y;
+        return *this;
+    }
+    Vector2 &operator-=(const Vector2 &o)
+    {
+        x -= o.x;
+        y -= o.y;
+        return *this;
+    }
     float LengthSquared() const { return x * x + y * y; }
+    float Length() const;
     // Direction in radians: pi/2 - atan2(x, y), so (1, 0) is 0 and (0, 1) is pi/2.
     float Angle() const;
     float AngleDegrees() const { return Angle() * kRadToDeg; }
 };
+
+inline float Dot(const Vector2 &a, const Vector2 &b)
+{
+    return a.x * b.x + a.y * b.y;
+}
+
+// The unit vector along v; a vector too short to have a direction gives (0, 0).
+Vector2 Normalised(const Vector2 &v);
 
 struct Vector3 {
     float x = 0.0f;

@@ -331,7 +331,7 @@ TEST_F(LayoutFiles, MainMenuButtonsSelectAndPush)
         const char *index;
         const char *pushed;
     };
-    const Case cases[] = {{460, 600, "0", "4"}, {460, 720, "1", "3"}, {460, 840, "2", "2"}};
+    const Case cases[] = {{460, 672, "0", "4"}, {460, 784, "1", "3"}, {460, 896, "2", "2"}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.pushed);
         Screen screen("layout_mainmenu.xml");
@@ -433,7 +433,11 @@ TEST_F(LayoutFiles, DecisionButtonsWriteTheChoice)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.choice);
         Screen screen("layout_doubleornothing.xml");
-        screen.Run(1.0f);
+        // While the button fades in, a tap on it chooses nothing.
+        screen.Run(0.4f);
+        screen.Tap(c.x, c.y);
+        EXPECT_EQ(screen.Get().GetVariable("choice").ToInt(), 0);
+        screen.Run(0.6f);
         screen.Tap(c.x, c.y);
         EXPECT_EQ(screen.Get().GetVariable("choice").ToInt(), c.choice);
         for (const Case &other : cases) {

@@ -2,6 +2,7 @@
 
 #include "engine/audio/MusicManager.h"
 #include "engine/app/GameManager.h"
+#include "engine/core/Input.h"
 #include "engine/core/Util.h"
 #include "engine/layout/Layout.h"
 
@@ -264,4 +265,80 @@ TEST_F(GameManagerTest, DestructionDeletesScreensLastRegisteredFirst)
     EXPECT_EQ(g_log, (std::vector<std::string>{"2 delete", "1 delete", "0 delete"}));
     manager = GameManager::Instance();
     EXPECT_EQ(manager->CurrentState(), nullptr);
+}
+
+namespace {
+
+// A screen with an entry transition that plays until the test ends it, and a
+// button over the whole screen that counts its clicks.
+class ButtonScreen : public GameState {
+public:
+    ButtonScreen() : GameState(0) {}
+    bool Enter() override
+    {
+        LoadLayout(LayoutSlot_Enter, "enter.xml");
+        LoadLayout(LayoutSlot_Main, "button.xml");
+        return true;
+    }
+    void FinishEntry() { GetLayout(LayoutSlot_Enter)->SetVariable("finished", "1"); }
+    std::string Clicks() const { return GetLayout(LayoutSlot_Main)->GetVariable("clicks").CStr(); }
+};
+
+} // namespace
+
+// The screen's button takes a press only once the entry transition has
+// played out, and only a press that began after that: a finger already down
+// when the screen came, or put down while it was entering, clicks nothing.
+TEST_F(GameManagerTest, ButtonsTakeOnlyPressesThatBeginAfterTheScreenHasEntered)
+{
+    TestSupport::ResourceFolder folder;
+    TestSupport::ResourceFolder::Write("res/enter.xml", R"(<layout><coords value="0,0,640,960"/>
+        <item id="veil"><size value="640,960"/></item>
+        <animation id="main"><item value="veil"><key value="0"><alpha value="0"/></key></item></animation></layout>)");
+    TestSupport::ResourceFolder::Write("res/button.xml", R"(<layout><coords value="0,0,640,960"/>
+        <item id="button"><size value="640,960"/></item>
+        <animation id="main"><item value="button"><on_click id="clicks" value="+1"/>
+          <key value="0"><alpha value="1"/></key></item></animation></layout>)");
+    SetView(0, 0, 640, 960);
+    Input &input = manager->GetInput();
+    int id = 0;
+    auto touch = [&](int phase) {
+        TouchEvent event;
+        event.x = 320;
+        event.y = 480;
+        event.phase = phase;
+        event.id = phase == TouchPhase_Down ? ++id : id;
+        input.Push(event);
+    };
+    auto tick = [&](int frames = 1) {
+        for (int i = 0; i < frames; ++i) {
+            manager->Tick();
+        }
+    };
+
+    ButtonScreen *screen = new ButtonScreen;
+    manager->AddState(screen);
+    touch(TouchPhase_Down); // already down when the screen comes
+    tick(3);
+    EXPECT_FALSE(screen->HasEntered());
+    touch(TouchPhase_Up);
+    tick();
+    touch(TouchPhase_Down); // a whole tap while the screen enters
+    tick();
+    touch(TouchPhase_Up);
+    tick();
+    touch(TouchPhase_Down); // down while entering, lifted once the screen is there
+    tick();
+    screen->FinishEntry();
+    tick(3);
+    EXPECT_TRUE(screen->HasEntered());
+    touch(TouchPhase_Up);
+    tick();
+    EXPECT_EQ(screen->Clicks(), "");
+
+    touch(TouchPhase_Down);
+    tick();
+    touch(TouchPhase_Up);
+    tick();
+    EXPECT_EQ(screen->Clicks(), "1.000000");
 }

@@ -75,4 +75,14 @@ TEST(Vector2, AngleAndLength)
     const Vector2 d = Vector2::Sub(a, Vector2(1, 1));
     EXPECT_FLOAT_EQ(d.x, 3.0f);
     EXPECT_FLOAT_EQ(d.y, 5.0f);
+    const Vector2 e = (Vector2(1, 2) - Vector2(4, 6)) * 2.0f + Vector2(1, 1) / 2.0f;
+    EXPECT_FLOAT_EQ(e.x, -5.5f);
+    EXPECT_FLOAT_EQ(e.y, -7.5f);
+    EXPECT_FLOAT_EQ(Vector2(3, 4).Length(), 5.0f);
+    EXPECT_FLOAT_EQ(Dot(Vector2(1, 2), Vector2(3, -4)), -5.0f);
+    const Vector2 unit = Normalised(Vector2(0, -3));
+    EXPECT_FLOAT_EQ(unit.x, 0.0f);
+    EXPECT_FLOAT_EQ(unit.y, -1.0f);
+    // Too short to have a direction.
+    EXPECT_FLOAT_EQ(Normalised(Vector2(0, 0)).LengthSquared(), 0.0f);
 }

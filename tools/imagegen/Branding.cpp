@@ -11,7 +11,7 @@ namespace {
 
 // Letters of `text`, each turned by its own angle about its middle and
 // bobbed up or down, stretched upwards by `stretch` from the baseline.
-Shape Letters(const Font &font, const std::string &text, float size, V2 origin, float tracking,
+Shape Letters(const Font &font, const std::string &text, float size, Vector2 origin, float tracking,
               const std::vector<float> &turns, const std::vector<float> &bobs, float stretch)
 {
     std::vector<Glyph> glyphs = font.Layout(text, size, origin, tracking);
@@ -20,12 +20,12 @@ Shape Letters(const Font &font, const std::string &text, float size, V2 origin, 
         const Glyph &g = glyphs[i];
         const float turn = i < turns.size() ? turns[i] : 0.0f;
         const float bob = i < bobs.size() ? bobs[i] : 0.0f;
-        const V2 middle{(g.box.x0 + g.box.x1) * 0.5f, origin.y - (origin.y - g.box.y0) * stretch * 0.5f};
+        const Vector2 middle{(g.box.x0 + g.box.x1) * 0.5f, origin.y - (origin.y - g.box.y0) * stretch * 0.5f};
         for (const Contour &c : g.contours) {
             Contour placed;
-            for (V2 v : c) {
-                const V2 tall{v.x, origin.y + (v.y - origin.y) * stretch};
-                placed.push_back(Rotated(tall - middle, turn) + middle + V2{0.0f, bob});
+            for (Vector2 v : c) {
+                const Vector2 tall{v.x, origin.y + (v.y - origin.y) * stretch};
+                placed.push_back(Rotated(tall - middle, turn) + middle + Vector2{0.0f, bob});
             }
             all.push_back(std::move(placed));
         }
@@ -39,7 +39,7 @@ void PaintTitle(Canvas &canvas, const Font &font)
     const float tracking = -1.0f;
     const std::string word = "Snapmaw";
     const float width = font.Width(word, size, tracking);
-    const V2 origin{256.0f - width * 0.5f, 154.0f};
+    const Vector2 origin{256.0f - width * 0.5f, 154.0f};
     const Rect whole{0, 0, 512, 256};
     const Shape base = Baked(Letters(font, word, size, origin, tracking, {-7, 5, -4, 6, -3, 5, -6},
                                      {-2, 4, -3, 3, -4, 3, -2}, 1.35f),
@@ -74,14 +74,14 @@ void PaintTitle(Canvas &canvas, const Font &font)
     Fill(canvas, face, Cushion(face, Linear({0, 70}, {0, 190}, {Hex(0xc4f56a), Hex(0x6fd040), Hex(0x34a030)}), 9.0f,
                                0.4f, 0.35f));
     // Faint scales on the face.
-    Fill(canvas, Grow(face, -2.0f), [](V2 p, float) {
+    Fill(canvas, Grow(face, -2.0f), [](Vector2 p, float) {
         const Cells cell = Cellular(p.x / 16.0f, p.y / 16.0f, 77, 0.6f);
         const float seam = 1.0f - Smoothstep(0.02f, 0.08f, cell.edge);
         return Hex(0x1f6a1a, 0.2f * seam);
     });
     // A glossy band over the upper half of the letters.
     const Shape gloss = Intersect(Grow(base, 0.5f), Shape(
-                                                        [](V2 p) {
+                                                        [](Vector2 p) {
                                                             const float wave = 4.0f * std::sin(p.x * 0.035f);
                                                             return p.y - (110.0f + wave);
                                                         },
@@ -93,13 +93,13 @@ void PaintTitle(Canvas &canvas, const Font &font)
 }
 
 // A feather along a curve from the nib end `a` through `control` to the tip `b`.
-void PaintQuill(Canvas &canvas, V2 a, V2 control, V2 b)
+void PaintQuill(Canvas &canvas, Vector2 a, Vector2 control, Vector2 b)
 {
     const float vaneStart = 0.2f;
     auto point = [&](float t) { return QuadPoint(a, control, b, t); };
     auto normal = [&](float t) {
-        const V2 d = Normalised(point(std::min(1.0f, t + 0.01f)) - point(std::max(0.0f, t - 0.01f)));
-        return V2{-d.y, d.x};
+        const Vector2 d = Normalised(point(std::min(1.0f, t + 0.01f)) - point(std::max(0.0f, t - 0.01f)));
+        return Vector2{-d.y, d.x};
     };
     Contour vane;
     const int steps = 48;
@@ -119,8 +119,8 @@ void PaintQuill(Canvas &canvas, V2 a, V2 control, V2 b)
     // Splits in the vane, slanting towards the tip.
     const float splits[][3] = {{0.45f, 1.0f, 12.0f}, {0.66f, 1.0f, 10.0f}, {0.55f, -1.0f, 9.0f}};
     for (const auto &split : splits) {
-        const V2 edge = point(split[0]) + normal(split[0]) * (split[1] * 34.0f);
-        const V2 inner = point(split[0] + 0.06f) + normal(split[0] + 0.06f) * (split[1] * (34.0f - split[2] * 2.2f));
+        const Vector2 edge = point(split[0]) + normal(split[0]) * (split[1] * 34.0f);
+        const Vector2 inner = point(split[0] + 0.06f) + normal(split[0] + 0.06f) * (split[1] * (34.0f - split[2] * 2.2f));
         feather = Subtract(feather, Capsule(edge, inner, 1.3f));
     }
     feather = Baked(feather, Rect{0, 0, static_cast<float>(canvas.Width()), static_cast<float>(canvas.Height())});
@@ -132,8 +132,8 @@ void PaintQuill(Canvas &canvas, V2 a, V2 control, V2 b)
     for (int i = 0; i < 22; ++i) {
         const float t = vaneStart + 0.05f + 0.72f * static_cast<float>(i) / 21.0f;
         for (float side : {1.0f, -1.0f}) {
-            const V2 from = point(t);
-            const V2 to = point(std::min(1.0f, t + 0.09f)) + normal(t + 0.09f) * (side * 26.0f);
+            const Vector2 from = point(t);
+            const Vector2 to = point(std::min(1.0f, t + 0.09f)) + normal(t + 0.09f) * (side * 26.0f);
             Fill(canvas, Intersect(Grow(feather, -2.0f), Capsule(from, to, 0.55f)), Hex(0x2f8f9c, 0.35f));
         }
     }
@@ -150,9 +150,9 @@ void PaintQuill(Canvas &canvas, V2 a, V2 control, V2 b)
         const float r = 2.6f * (1.0f - t0 * 0.8f);
         Fill(canvas, Capsule(point(t0), point(t1), r), Hex(0xfff4d6));
     }
-    const V2 dir = Normalised(point(0.0f) - point(0.06f));
-    const V2 side{-dir.y, dir.x};
-    const V2 root = point(0.02f);
+    const Vector2 dir = Normalised(point(0.0f) - point(0.06f));
+    const Vector2 side{-dir.y, dir.x};
+    const Vector2 root = point(0.02f);
     const Shape nib = Grow(Polygon(Contour{root + side * 7.0f, root - side * 7.0f, root + dir * 30.0f}), 1.0f);
     Fill(canvas, Grow(nib, 2.5f), Hex(0x1b1f5c));
     Fill(canvas, nib, Cushion(nib, Linear(root, root + dir * 30.0f, {Hex(0xffe08a), Hex(0xe0a530)}), 5.0f, 0.5f, 0.5f));
@@ -163,7 +163,7 @@ void PaintQuill(Canvas &canvas, V2 a, V2 control, V2 b)
 void PaintLogo(Canvas &canvas, const Font &font)
 {
     // The emblem: a round badge with the quill across it.
-    const V2 c{104.0f, 128.0f};
+    const Vector2 c{104.0f, 128.0f};
     const Shape badge = Circle(c, 84.0f);
     Shadow(canvas, badge, {0, 6}, 6.0f, Hex(0x000000, 0.35f));
     Fill(canvas, Grow(badge, 5.0f), Hex(0xffffff));
@@ -172,7 +172,7 @@ void PaintLogo(Canvas &canvas, const Font &font)
                                 14.0f, 0.35f, 0.2f));
     Fill(canvas, Outline(Circle(c, 74.0f), 2.0f), Hex(0xf4c85a, 0.8f));
     // Stars of ink around the quill.
-    for (const auto &s : {V2{62.0f, 84.0f}, V2{150.0f, 168.0f}, V2{136.0f, 92.0f}}) {
+    for (const auto &s : {Vector2{62.0f, 84.0f}, Vector2{150.0f, 168.0f}, Vector2{136.0f, 92.0f}}) {
         Fill(canvas, Polygon(StarContour(s, 4, 7.0f, 2.0f, 0.0f)), Hex(0xfff2c0, 0.9f));
     }
     Canvas quill(canvas.Width(), canvas.Height());

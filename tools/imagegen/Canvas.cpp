@@ -8,15 +8,7 @@
 
 namespace ImageGen {
 
-float Length(V2 a) { return std::sqrt(a.x * a.x + a.y * a.y); }
-
-V2 Normalised(V2 a)
-{
-    const float l = Length(a);
-    return l > 1e-9f ? V2{a.x / l, a.y / l} : V2{0.0f, 0.0f};
-}
-
-V2 Rotated(V2 a, float degrees)
+Vector2 Rotated(Vector2 a, float degrees)
 {
     const float r = degrees * 0.017453292f;
     const float c = std::cos(r);

@@ -2,25 +2,23 @@
 // writer that turns it into the game's texture files.
 #pragma once
 
+#include "engine/core/Vector.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
 
 namespace ImageGen {
 
-struct V2 {
-    float x = 0.0f;
-    float y = 0.0f;
-};
-
-inline V2 operator+(V2 a, V2 b) { return {a.x + b.x, a.y + b.y}; }
-inline V2 operator-(V2 a, V2 b) { return {a.x - b.x, a.y - b.y}; }
-inline V2 operator*(V2 a, float s) { return {a.x * s, a.y * s}; }
-inline float Dot(V2 a, V2 b) { return a.x * b.x + a.y * b.y; }
-float Length(V2 a);
-V2 Normalised(V2 a);
+// Points and directions are the engine's Tolva::Vector2 (with its Dot and
+// Normalised); Length is also spelt as a free function here, so that it can
+// take a point written in braces.
+using Tolva::Dot;
+using Tolva::Normalised;
+using Tolva::Vector2;
+inline float Length(const Vector2 &a) { return a.Length(); }
 // Turned clockwise on the picture (y points down) by `degrees`.
-V2 Rotated(V2 a, float degrees);
+Vector2 Rotated(Vector2 a, float degrees);
 
 // A colour with straight (not premultiplied) alpha, channels 0..1.
 struct Colour {

@@ -9,7 +9,7 @@ namespace ImageGen {
 
 namespace {
 
-const V2 kMiddle{128, 192};
+const Vector2 kMiddle{128, 192};
 
 Shape CardShape() { return RoundBox(kMiddle, {122, 186}, 20); }
 
@@ -27,7 +27,7 @@ void PaintBack(Canvas &canvas, const Font &)
     PaintBlank(canvas, Hex(0xfdfcf7), Hex(0x6a7280));
     const Shape field = RoundBox(kMiddle, {108, 172}, 12);
     // Crocodile scales: rows of overlapping rounded scutes.
-    Fill(canvas, field, [](V2 p, float) {
+    Fill(canvas, field, [](Vector2 p, float) {
         const float cell = 18.0f;
         const float row = std::floor(p.y / (cell * 0.62f));
         const float shift = std::fmod(row, 2.0f) * 0.5f * cell;
@@ -52,8 +52,8 @@ void PaintBack(Canvas &canvas, const Font &)
     Fill(canvas, medallion, Radial({118, 178}, 60.0f, {Hex(0x3fb257), Hex(0x1f7a36)}));
     const Shape eye = Ellipse(kMiddle, 32.0f, 22.0f);
     Fill(canvas, Grow(eye, 3.0f), Hex(0x123e1c));
-    Fill(canvas, eye, [](V2 p, float) {
-        const V2 q = p - kMiddle;
+    Fill(canvas, eye, [](Vector2 p, float) {
+        const Vector2 q = p - kMiddle;
         const float streak = 0.5f + 0.5f * std::sin(std::atan2(q.y, q.x) * 22.0f);
         const Colour iris = Mix(Hex(0xfff27a), Hex(0xd9a812), Clamp01(Length(q) / 30.0f));
         return Darker(iris, 0.08f * streak);
@@ -61,16 +61,16 @@ void PaintBack(Canvas &canvas, const Font &)
     InnerShadow(canvas, eye, {0, 5}, 4.0f, Hex(0x5a3a00, 0.45f));
     const Shape pupil = Ellipse(kMiddle, 5.5f, 19.0f);
     Fill(canvas, pupil, Hex(0x111111));
-    Fill(canvas, Circle(kMiddle + V2{-12, -8}, 4.0f), Hex(0xffffff, 0.9f), 1.0f);
+    Fill(canvas, Circle(kMiddle + Vector2{-12, -8}, 4.0f), Hex(0xffffff, 0.9f), 1.0f);
     // The heavy upper lid gives it a sly look.
-    const Shape lid = Intersect(Grow(eye, 3.5f), Circle(kMiddle + V2{0, -50}, 42.0f));
+    const Shape lid = Intersect(Grow(eye, 3.5f), Circle(kMiddle + Vector2{0, -50}, 42.0f));
     Fill(canvas, lid, Cushion(lid, Linear({0, 166}, {0, 186}, {Hex(0x5cc46a), Hex(0x2f8a3e)}), 5.0f, 0.4f, 0.3f));
-    Fill(canvas, Intersect(Grow(eye, 3.5f), Outline(Circle(kMiddle + V2{0, -50}, 42.0f), 2.5f)), Hex(0x123e1c));
+    Fill(canvas, Intersect(Grow(eye, 3.5f), Outline(Circle(kMiddle + Vector2{0, -50}, 42.0f), 2.5f)), Hex(0x123e1c));
     // Small diamonds in the corners of the frame.
-    for (const V2 &corner : {V2{48, 52}, V2{208, 52}, V2{48, 332}, V2{208, 332}}) {
-        const Shape gem = Grow(Polygon(Contour{corner + V2{0, -9}, corner + V2{7, 0}, corner + V2{0, 9}, corner + V2{-7, 0}}), 1.0f);
+    for (const Vector2 &corner : {Vector2{48, 52}, Vector2{208, 52}, Vector2{48, 332}, Vector2{208, 332}}) {
+        const Shape gem = Grow(Polygon(Contour{corner + Vector2{0, -9}, corner + Vector2{7, 0}, corner + Vector2{0, 9}, corner + Vector2{-7, 0}}), 1.0f);
         Fill(canvas, Grow(gem, 1.5f), Hex(0x6a4208));
-        Fill(canvas, gem, Linear(corner + V2{0, -9}, corner + V2{0, 9}, {Hex(0xfff0b0), Hex(0xe0a82a)}));
+        Fill(canvas, gem, Linear(corner + Vector2{0, -9}, corner + Vector2{0, 9}, {Hex(0xfff0b0), Hex(0xe0a82a)}));
     }
 }
 
@@ -79,9 +79,9 @@ void PaintWin(Canvas &canvas, const Font &)
     PaintBlank(canvas, Hex(0xfffaf0), Hex(0x8a5a10));
     const Shape inner = RoundBox(kMiddle, {110, 174}, 12);
     // Sun rays from behind the crown.
-    const V2 glow{128, 196};
-    Fill(canvas, inner, [glow](V2 p, float) {
-        const V2 q = p - glow;
+    const Vector2 glow{128, 196};
+    Fill(canvas, inner, [glow](Vector2 p, float) {
+        const Vector2 q = p - glow;
         const float angle = std::atan2(q.y, q.x);
         const float ray = std::cos(angle * 9.0f) > 0.0f ? 1.0f : 0.0f;
         const float fall = Clamp01(1.0f - Length(q) / 230.0f);
@@ -96,7 +96,7 @@ void PaintWin(Canvas &canvas, const Font &)
     const Shape body = Grow(Polygon(top), 3.0f);
     const Shape band = RoundBox({128, 240}, {80, 16}, 8);
     std::vector<Shape> pearls;
-    for (const V2 &p : {V2{44, 144}, V2{106, 124}, V2{150, 124}, V2{212, 144}, V2{128, 110}}) {
+    for (const Vector2 &p : {Vector2{44, 144}, Vector2{106, 124}, Vector2{150, 124}, Vector2{212, 144}, Vector2{128, 110}}) {
         pearls.push_back(Circle(p, p.y < 115.0f ? 11.0f : 9.0f));
     }
     // The middle point rises higher.
@@ -115,7 +115,7 @@ void PaintWin(Canvas &canvas, const Font &)
     // Jewels on the band.
     const uint32_t jewels[] = {0x2f7fe3, 0xe23b3b, 0x33ad45};
     for (int i = 0; i < 3; ++i) {
-        const V2 at{88.0f + 40.0f * static_cast<float>(i), 240.0f};
+        const Vector2 at{88.0f + 40.0f * static_cast<float>(i), 240.0f};
         const Shape jewel = i == 1 ? Turned(RoundBox(at, {8, 8}, 2), at, 45.0f) : Ellipse(at, 8.0f, 7.0f);
         Fill(canvas, Grow(jewel, 1.5f), Hex(0x6a3a00));
         Fill(canvas, jewel, Cushion(jewel, Solid(Hex(jewels[i])), 5.0f, 0.6f, 0.7f));
@@ -125,7 +125,7 @@ void PaintWin(Canvas &canvas, const Font &)
     PaintStar(canvas, {198, 72}, 14.0f, Hex(0xffd23a), Hex(0x8a5208), 12.0f);
     PaintStar(canvas, {192, 312}, 22.0f, Hex(0xffd23a), Hex(0x8a5208), 8.0f);
     PaintStar(canvas, {66, 306}, 12.0f, Hex(0xffd23a), Hex(0x8a5208), -6.0f);
-    for (const V2 &s : {V2{104, 60}, V2{220, 200}, V2{36, 200}, V2{130, 330}}) {
+    for (const Vector2 &s : {Vector2{104, 60}, Vector2{220, 200}, Vector2{36, 200}, Vector2{130, 330}}) {
         Fill(canvas, Polygon(StarContour(s, 4, 8.0f, 2.0f, 0.0f)), Hex(0xffffff));
         Fill(canvas, Outline(Polygon(StarContour(s, 4, 8.0f, 2.0f, 0.0f)), 1.0f), Hex(0xe0a52a));
     }
@@ -138,13 +138,13 @@ void PaintLose(Canvas &canvas, const Font &)
     Fill(canvas, inner, Radial({128, 200}, 220.0f, {Hex(0xe6ecf3), Hex(0xc9d3df)}));
     Fill(canvas, Outline(inner, 2.0f), Hex(0x8a96a6));
     // The fly's looping path, dotted.
-    const V2 a{40, 320};
-    const V2 b{60, 110};
-    const V2 c{230, 130};
-    const V2 d{128, 206};
+    const Vector2 a{40, 320};
+    const Vector2 b{60, 110};
+    const Vector2 c{230, 130};
+    const Vector2 d{128, 206};
     for (int i = 0; i < 34; ++i) {
         const float t = static_cast<float>(i) / 34.0f;
-        const V2 p = CubicPoint(a, b, c, d, t);
+        const Vector2 p = CubicPoint(a, b, c, d, t);
         Fill(canvas, Circle(p, 2.6f), Hex(0x6a7686, 0.6f));
     }
     // A flat grey shadow, then the fly over it.

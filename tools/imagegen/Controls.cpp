@@ -26,7 +26,7 @@ void PaintPressable(Canvas &canvas, const Shape &shape, float top, float bottom,
                                 0.25f, 0.1f));
     // A glassy band over the upper half.
     const float middle = top + (bottom - top) * 0.48f;
-    const Shape band = Intersect(Grow(shape, -5.0f), Shape([middle](V2 p) { return p.y - middle; }, Everywhere()));
+    const Shape band = Intersect(Grow(shape, -5.0f), Shape([middle](Vector2 p) { return p.y - middle; }, Everywhere()));
     Fill(canvas, band, Linear({0, top}, {0, middle}, {Hex(0xffffff, 0.85f), Hex(0xffffff, 0.25f)}), 1.0f);
     // A soft shade along the lower inside edge.
     InnerShadow(canvas, shape, {0, -5}, 4.0f, Hex(0x5a6270, 0.25f));
@@ -37,7 +37,7 @@ void PaintButton(Canvas &canvas, const Font &) { PaintPressable(canvas, ButtonPi
 void PaintButtonGlow(Canvas &canvas, const Font &)
 {
     const Shape pill = ButtonPill();
-    Fill(canvas, Grow(pill, 12.0f), [pill](V2 p, float) {
+    Fill(canvas, Grow(pill, 12.0f), [pill](Vector2 p, float) {
         const float d = pill(p);
         const float outside = Clamp01(1.0f - std::max(0.0f, d) / 12.0f);
         const float inside = Clamp01(1.0f + std::min(0.0f, d) / 14.0f);
@@ -66,10 +66,10 @@ void PaintPanel(Canvas &canvas, const Font &)
 
 void PaintSeatingCircle(Canvas &canvas, const Font &)
 {
-    const V2 c{256, 256};
+    const Vector2 c{256, 256};
     const float ring = 246.0f; // drawn 640 across, this is 307 of the 320 reference pixels of the seats
     // A faint fill that grows towards the ring.
-    Fill(canvas, Circle(c, ring), [c, ring](V2 p, float) {
+    Fill(canvas, Circle(c, ring), [c, ring](Vector2 p, float) {
         const float t = Length(p - c) / ring;
         return Hex(0xffffff, 0.05f + 0.12f * t * t * t);
     });
@@ -77,16 +77,16 @@ void PaintSeatingCircle(Canvas &canvas, const Font &)
     Fill(canvas, Outline(Circle(c, ring), 10.0f), Hex(0xffffff, 0.18f), 3.0f);
     const int dots = 48;
     for (int i = 0; i < dots; ++i) {
-        const V2 at = c + Rotated({0, -ring}, 360.0f * static_cast<float>(i) / dots);
+        const Vector2 at = c + Rotated({0, -ring}, 360.0f * static_cast<float>(i) / dots);
         const float r = i % 2 == 0 ? 5.5f : 3.5f;
         Glow(canvas, Circle(at, r), 4.5f, Hex(0xffffff, 0.45f));
-        Fill(canvas, Circle(at, r), Radial(at - V2{1.2f, 1.2f}, r * 1.4f, {Hex(0xffffff), Hex(0xeef6ff)}));
+        Fill(canvas, Circle(at, r), Radial(at - Vector2{1.2f, 1.2f}, r * 1.4f, {Hex(0xffffff), Hex(0xeef6ff)}));
     }
 }
 
 void PaintArrow(Canvas &canvas, const Font &)
 {
-    const V2 c{128, 128};
+    const Vector2 c{128, 128};
     // Pointing up from the hub, with a notched tail for balance.
     const Shape head = Grow(Polygon(Contour{{128, 16}, {190, 88}, {66, 88}}), 6.0f);
     const Shape shaft = RoundBox({128, 128}, {21, 56}, 9);
@@ -125,7 +125,7 @@ void PaintSwitch(Canvas &canvas, bool on)
     } else {
         Fill(canvas, Outline(Circle({94, 31}, 9.0f), 3.5f), Hex(0xffffff, 0.85f));
     }
-    const V2 at{on ? 94.0f : 34.0f, 31.0f};
+    const Vector2 at{on ? 94.0f : 34.0f, 31.0f};
     const Shape knob = Circle(at, 22.0f);
     Shadow(canvas, knob, {0, 3}, 3.0f, Hex(0x000000, 0.35f));
     Fill(canvas, Grow(knob, 1.5f), Hex(0x8a9099));
@@ -134,7 +134,7 @@ void PaintSwitch(Canvas &canvas, bool on)
 
 void PaintBurst(Canvas &canvas, const Font &)
 {
-    const V2 c{256, 256};
+    const Vector2 c{256, 256};
     Dice dice(12);
     Contour outer;
     Contour inner;
@@ -153,8 +153,8 @@ void PaintBurst(Canvas &canvas, const Font &)
     Fill(canvas, Grow(big, 8.0f), Hex(0x5c2200));
     Fill(canvas, big, Radial(c, 240.0f, {Hex(0xffb03a), Hex(0xff8a1a), Hex(0xf06010)}));
     // Comic dots in the orange ring.
-    Fill(canvas, Subtract(big, small), [c](V2 p, float) {
-        const V2 q = Rotated(p - c, 15.0f);
+    Fill(canvas, Subtract(big, small), [c](Vector2 p, float) {
+        const Vector2 q = Rotated(p - c, 15.0f);
         const float gx = q.x / 14.0f - std::floor(q.x / 14.0f) - 0.5f;
         const float gy = q.y / 14.0f - std::floor(q.y / 14.0f) - 0.5f;
         const float r = std::sqrt(gx * gx + gy * gy) * 14.0f;
@@ -195,9 +195,9 @@ void PaintHand(Canvas &canvas, const Font &)
     Fill(canvas, cuff, Cushion(cuff, Linear(f.P({0, 38}), f.P({0, 56}), {Hex(0xffffff), Hex(0xd8dde4)}), 5.0f, 0.3f, 0.2f));
     Fill(canvas, Intersect(cuff, Outline(f.S(RoundBox({3, 47}, {24, 3}, 2)), 1.2f)), Hex(0x1e2430, 0.35f));
     // A tap mark around the fingertip.
-    const V2 tip = f.P({0, -62});
+    const Vector2 tip = f.P({0, -62});
     for (float a : {-60.0f, -15.0f, 30.0f}) {
-        const V2 d = Rotated({0, -1}, a - 45.0f);
+        const Vector2 d = Rotated({0, -1}, a - 45.0f);
         Fill(canvas, Capsule(tip + d * 10.0f, tip + d * 16.0f, 1.8f), Hex(0xffffff));
     }
 }

@@ -13,10 +13,10 @@ namespace {
 // Collects one glyph's outline in font units, y up.
 struct OutlineSink {
     std::vector<Contour> contours;
-    V2 at;
+    Vector2 at;
 };
 
-V2 ToV2(const FT_Vector *v) { return {static_cast<float>(v->x), static_cast<float>(v->y)}; }
+Vector2 ToV2(const FT_Vector *v) { return {static_cast<float>(v->x), static_cast<float>(v->y)}; }
 
 int MoveTo(const FT_Vector *to, void *user)
 {
@@ -43,9 +43,9 @@ int ConicTo(const FT_Vector *control, const FT_Vector *to, void *user)
     if (sink->contours.empty()) {
         return MoveTo(to, user);
     }
-    const V2 a = sink->at;
-    const V2 c = ToV2(control);
-    const V2 b = ToV2(to);
+    const Vector2 a = sink->at;
+    const Vector2 c = ToV2(control);
+    const Vector2 b = ToV2(to);
     for (int i = 1; i <= 8; ++i) {
         sink->contours.back().push_back(QuadPoint(a, c, b, static_cast<float>(i) / 8.0f));
     }
@@ -59,8 +59,8 @@ int CubicTo(const FT_Vector *c1, const FT_Vector *c2, const FT_Vector *to, void 
     if (sink->contours.empty()) {
         return MoveTo(to, user);
     }
-    const V2 a = sink->at;
-    const V2 b = ToV2(to);
+    const Vector2 a = sink->at;
+    const Vector2 b = ToV2(to);
     for (int i = 1; i <= 10; ++i) {
         sink->contours.back().push_back(CubicPoint(a, ToV2(c1), ToV2(c2), b, static_cast<float>(i) / 10.0f));
     }
@@ -100,7 +100,7 @@ bool Font::Open(const std::string &path)
     return true;
 }
 
-std::vector<Glyph> Font::Layout(const std::string &text, float size, V2 origin, float tracking) const
+std::vector<Glyph> Font::Layout(const std::string &text, float size, Vector2 origin, float tracking) const
 {
     std::vector<Glyph> glyphs;
     if (m_face == nullptr) {
@@ -140,8 +140,8 @@ std::vector<Glyph> Font::Layout(const std::string &text, float size, V2 origin, 
                 continue;
             }
             Contour placed;
-            for (V2 v : c) {
-                const V2 p{pen + v.x * scale, origin.y - v.y * scale};
+            for (Vector2 v : c) {
+                const Vector2 p{pen + v.x * scale, origin.y - v.y * scale};
                 placed.push_back(p);
                 g.box = Union(g.box, Rect{p.x, p.y, p.x, p.y});
             }

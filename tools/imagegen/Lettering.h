@@ -14,7 +14,7 @@ namespace ImageGen {
 struct Glyph {
     std::vector<Contour> contours;
     Rect box;      // the outline's bounds
-    V2 origin;     // pen position on the baseline
+    Vector2 origin;     // pen position on the baseline
     float advance; // pen movement to the next letter
 };
 
@@ -30,7 +30,7 @@ public:
 
     // Lays out `text` (ASCII) at `size` pixels per em with the baseline's
     // left end at `origin`; `tracking` adds space between letters (pixels).
-    std::vector<Glyph> Layout(const std::string &text, float size, V2 origin, float tracking = 0.0f) const;
+    std::vector<Glyph> Layout(const std::string &text, float size, Vector2 origin, float tracking = 0.0f) const;
     // The width of the laid-out text from the first pen position to the last advance.
     float Width(const std::string &text, float size, float tracking = 0.0f) const;
 

@@ -32,11 +32,11 @@ void AddIcons(std::vector<Picture> &pictures);     // the desktop icon at its th
 // Placement of a drawing made in its own units around (0, 0): scaled,
 // turned clockwise, then moved to `centre`.
 struct Frame {
-    V2 centre;
+    Vector2 centre;
     float scale = 1.0f;
     float degrees = 0.0f;
 
-    V2 P(V2 local) const { return centre + Rotated(local * scale, degrees); }
+    Vector2 P(Vector2 local) const { return centre + Rotated(local * scale, degrees); }
     Shape S(const Shape &local) const
     {
         return Moved(Turned(ImageGen::Scaled(local, {0, 0}, scale), {0, 0}, degrees), centre);
@@ -47,7 +47,7 @@ struct Frame {
 // The house fly seen from above, head towards `frame`'s up; about 128 units across.
 void PaintFly(Canvas &canvas, const Frame &frame);
 // A five-pointed star with an outline and a glint, radius in pixels.
-void PaintStar(Canvas &canvas, V2 centre, float radius, Colour fill, Colour outline, float degrees = 0.0f);
+void PaintStar(Canvas &canvas, Vector2 centre, float radius, Colour fill, Colour outline, float degrees = 0.0f);
 // A crocodile tooth: a rounded cone pointing towards `frame`'s up, about 32 units tall.
 Shape ToothShape(const Frame &frame);
 

@@ -17,27 +17,27 @@ Rect Intersection(const Rect &a, const Rect &b)
 
 Rect Everywhere() { return {-1e6f, -1e6f, 1e6f, 1e6f}; }
 
-V2 Shape::Gradient(V2 p, float step) const
+Vector2 Shape::Gradient(Vector2 p, float step) const
 {
     const float dx = (*this)({p.x + step, p.y}) - (*this)({p.x - step, p.y});
     const float dy = (*this)({p.x, p.y + step}) - (*this)({p.x, p.y - step});
     return Normalised({dx, dy});
 }
 
-Shape Circle(V2 centre, float radius)
+Shape Circle(Vector2 centre, float radius)
 {
-    return Shape([=](V2 p) { return Length(p - centre) - radius; },
+    return Shape([=](Vector2 p) { return Length(p - centre) - radius; },
                  {centre.x - radius, centre.y - radius, centre.x + radius, centre.y + radius});
 }
 
-Shape Ellipse(V2 centre, float rx, float ry)
+Shape Ellipse(Vector2 centre, float rx, float ry)
 {
     // The implicit function divided by its gradient's length: exact on the
     // outline and close to it nearby, which is where edges are drawn.
     return Shape(
-        [=](V2 p) {
-            const V2 q = p - centre;
-            const V2 u{q.x / rx, q.y / ry};
+        [=](Vector2 p) {
+            const Vector2 q = p - centre;
+            const Vector2 u{q.x / rx, q.y / ry};
             const float k0 = Length(u);
             if (k0 < 1e-6f) {
                 return -std::min(rx, ry);
@@ -48,10 +48,10 @@ Shape Ellipse(V2 centre, float rx, float ry)
         {centre.x - rx, centre.y - ry, centre.x + rx, centre.y + ry});
 }
 
-Shape RoundBox(V2 centre, V2 half, float radius)
+Shape RoundBox(Vector2 centre, Vector2 half, float radius)
 {
     return Shape(
-        [=](V2 p) {
+        [=](Vector2 p) {
             const float qx = std::fabs(p.x - centre.x) - half.x + radius;
             const float qy = std::fabs(p.y - centre.y) - half.y + radius;
             const float outside = Length({std::max(qx, 0.0f), std::max(qy, 0.0f)});
@@ -62,10 +62,10 @@ Shape RoundBox(V2 centre, V2 half, float radius)
 
 namespace {
 
-float SegmentDistance(V2 p, V2 a, V2 b)
+float SegmentDistance(Vector2 p, Vector2 a, Vector2 b)
 {
-    const V2 pa = p - a;
-    const V2 ba = b - a;
+    const Vector2 pa = p - a;
+    const Vector2 ba = b - a;
     const float len2 = Dot(ba, ba);
     const float h = len2 > 0.0f ? Clamp01(Dot(pa, ba) / len2) : 0.0f;
     return Length(pa - ba * h);
@@ -75,21 +75,21 @@ Rect BoundsOf(const std::vector<Contour> &contours)
 {
     Rect r{1e9f, 1e9f, -1e9f, -1e9f};
     for (const Contour &c : contours) {
-        for (V2 v : c) {
+        for (Vector2 v : c) {
             r = Union(r, Rect{v.x, v.y, v.x, v.y});
         }
     }
     return r;
 }
 
-Rect TurnedBounds(const Rect &r, V2 pivot, float degrees)
+Rect TurnedBounds(const Rect &r, Vector2 pivot, float degrees)
 {
     if (r.x0 < -1e5f || r.x1 > 1e5f) {
         return r;
     }
     Rect out{1e9f, 1e9f, -1e9f, -1e9f};
-    for (V2 corner : {V2{r.x0, r.y0}, V2{r.x1, r.y0}, V2{r.x0, r.y1}, V2{r.x1, r.y1}}) {
-        const V2 t = Rotated(corner - pivot, degrees) + pivot;
+    for (Vector2 corner : {Vector2{r.x0, r.y0}, Vector2{r.x1, r.y0}, Vector2{r.x0, r.y1}, Vector2{r.x1, r.y1}}) {
+        const Vector2 t = Rotated(corner - pivot, degrees) + pivot;
         out = Union(out, Rect{t.x, t.y, t.x, t.y});
     }
     return out;
@@ -97,15 +97,15 @@ Rect TurnedBounds(const Rect &r, V2 pivot, float degrees)
 
 } // namespace
 
-Shape Capsule(V2 a, V2 b, float radius)
+Shape Capsule(Vector2 a, Vector2 b, float radius)
 {
-    return Shape([=](V2 p) { return SegmentDistance(p, a, b) - radius; },
+    return Shape([=](Vector2 p) { return SegmentDistance(p, a, b) - radius; },
                  Rect{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)}.Grown(radius));
 }
 
-Shape TaperedCapsule(V2 a, V2 b, float ra, float rb)
+Shape TaperedCapsule(Vector2 a, Vector2 b, float ra, float rb)
 {
-    const V2 axis = b - a;
+    const Vector2 axis = b - a;
     const float h = Dot(axis, axis);
     const float diff = ra - rb;
     if (h <= diff * diff + 1e-6f) {
@@ -113,8 +113,8 @@ Shape TaperedCapsule(V2 a, V2 b, float ra, float rb)
     }
     const float cx = std::sqrt(h - diff * diff);
     return Shape(
-        [=](V2 p) {
-            const V2 q0 = p - a;
+        [=](Vector2 p) {
+            const Vector2 q0 = p - a;
             const float qx = std::fabs(q0.x * axis.y - q0.y * axis.x) / h;
             const float qy = Dot(q0, axis) / h;
             const float k = cx * qy - diff * qx;
@@ -141,7 +141,7 @@ Shape Polygon(const std::vector<Contour> &contours)
         size_t first;
         size_t end;
     };
-    auto edges = std::make_shared<std::vector<std::pair<V2, V2>>>();
+    auto edges = std::make_shared<std::vector<std::pair<Vector2, Vector2>>>();
     auto parts = std::make_shared<std::vector<Part>>();
     for (const Contour &c : contours) {
         if (c.empty()) {
@@ -155,7 +155,7 @@ Shape Polygon(const std::vector<Contour> &contours)
         parts->push_back(part);
     }
     return Shape(
-        [edges, parts](V2 p) {
+        [edges, parts](Vector2 p) {
             float best = 1e18f;
             int winding = 0;
             for (const Part &part : *parts) {
@@ -165,13 +165,13 @@ Shape Polygon(const std::vector<Contour> &contours)
                     continue;
                 }
                 for (size_t e = part.first; e < part.end; ++e) {
-                    const V2 a = (*edges)[e].first;
-                    const V2 b = (*edges)[e].second;
-                    const V2 pa = p - a;
-                    const V2 ba = b - a;
+                    const Vector2 a = (*edges)[e].first;
+                    const Vector2 b = (*edges)[e].second;
+                    const Vector2 pa = p - a;
+                    const Vector2 ba = b - a;
                     const float len2 = Dot(ba, ba);
                     const float h = len2 > 0.0f ? Clamp01(Dot(pa, ba) / len2) : 0.0f;
-                    const V2 q = pa - ba * h;
+                    const Vector2 q = pa - ba * h;
                     best = std::min(best, Dot(q, q));
                     const float side = ba.x * pa.y - ba.y * pa.x;
                     if (a.y <= p.y) {
@@ -191,7 +191,7 @@ Shape Polygon(const std::vector<Contour> &contours)
 
 Shape Polygon(const Contour &contour) { return Polygon(std::vector<Contour>{contour}); }
 
-Contour StarContour(V2 centre, int points, float outer, float inner, float degrees)
+Contour StarContour(Vector2 centre, int points, float outer, float inner, float degrees)
 {
     Contour c;
     for (int i = 0; i < points * 2; ++i) {
@@ -204,7 +204,7 @@ Contour StarContour(V2 centre, int points, float outer, float inner, float degre
 
 Shape Union(const Shape &a, const Shape &b)
 {
-    return Shape([=](V2 p) { return std::min(a(p), b(p)); }, Union(a.Bounds(), b.Bounds()));
+    return Shape([=](Vector2 p) { return std::min(a(p), b(p)); }, Union(a.Bounds(), b.Bounds()));
 }
 
 Shape Union(const std::vector<Shape> &shapes)
@@ -217,7 +217,7 @@ Shape Union(const std::vector<Shape> &shapes)
         bounds = Union(bounds, s.Bounds());
     }
     return Shape(
-        [shapes](V2 p) {
+        [shapes](Vector2 p) {
             float d = 1e9f;
             for (const Shape &s : shapes) {
                 d = std::min(d, s(p));
@@ -230,7 +230,7 @@ Shape Union(const std::vector<Shape> &shapes)
 Shape SmoothUnion(const Shape &a, const Shape &b, float k)
 {
     return Shape(
-        [=](V2 p) {
+        [=](Vector2 p) {
             const float da = a(p);
             const float db = b(p);
             const float h = Clamp01(0.5f + 0.5f * (db - da) / k);
@@ -241,42 +241,42 @@ Shape SmoothUnion(const Shape &a, const Shape &b, float k)
 
 Shape Intersect(const Shape &a, const Shape &b)
 {
-    return Shape([=](V2 p) { return std::max(a(p), b(p)); }, Intersection(a.Bounds(), b.Bounds()));
+    return Shape([=](Vector2 p) { return std::max(a(p), b(p)); }, Intersection(a.Bounds(), b.Bounds()));
 }
 
 Shape Subtract(const Shape &a, const Shape &b)
 {
-    return Shape([=](V2 p) { return std::max(a(p), -b(p)); }, a.Bounds());
+    return Shape([=](Vector2 p) { return std::max(a(p), -b(p)); }, a.Bounds());
 }
 
 Shape Grow(const Shape &a, float by)
 {
-    return Shape([=](V2 p) { return a(p) - by; }, a.Bounds().Grown(std::max(by, 0.0f)));
+    return Shape([=](Vector2 p) { return a(p) - by; }, a.Bounds().Grown(std::max(by, 0.0f)));
 }
 
 Shape Outline(const Shape &a, float width)
 {
-    return Shape([=](V2 p) { return std::fabs(a(p)) - width * 0.5f; }, a.Bounds().Grown(width * 0.5f));
+    return Shape([=](Vector2 p) { return std::fabs(a(p)) - width * 0.5f; }, a.Bounds().Grown(width * 0.5f));
 }
 
-Shape Moved(const Shape &a, V2 by)
+Shape Moved(const Shape &a, Vector2 by)
 {
-    return Shape([=](V2 p) { return a(p - by); }, a.Bounds().Moved(by));
+    return Shape([=](Vector2 p) { return a(p - by); }, a.Bounds().Moved(by));
 }
 
-Shape Turned(const Shape &a, V2 pivot, float degrees)
+Shape Turned(const Shape &a, Vector2 pivot, float degrees)
 {
-    return Shape([=](V2 p) { return a(Rotated(p - pivot, -degrees) + pivot); },
+    return Shape([=](Vector2 p) { return a(Rotated(p - pivot, -degrees) + pivot); },
                  TurnedBounds(a.Bounds(), pivot, degrees));
 }
 
-Shape Scaled(const Shape &a, V2 pivot, float factor)
+Shape Scaled(const Shape &a, Vector2 pivot, float factor)
 {
     const Rect r = a.Bounds();
     const Rect bounds = r.x0 < -1e5f ? r
                                      : Rect{pivot.x + (r.x0 - pivot.x) * factor, pivot.y + (r.y0 - pivot.y) * factor,
                                             pivot.x + (r.x1 - pivot.x) * factor, pivot.y + (r.y1 - pivot.y) * factor};
-    return Shape([=](V2 p) { return a((p - pivot) * (1.0f / factor) + pivot) * factor; }, bounds);
+    return Shape([=](Vector2 p) { return a((p - pivot) * (1.0f / factor) + pivot) * factor; }, bounds);
 }
 
 Shape Baked(const Shape &a, Rect area)
@@ -293,7 +293,7 @@ Shape Baked(const Shape &a, Rect area)
         }
     }
     return Shape(
-        [=](V2 p) {
+        [=](Vector2 p) {
             // Sample positions are pixel centres; outside the grid the
             // distance grows by how far the point lies beyond it.
             const float gx = p.x - 0.5f - static_cast<float>(x0);
@@ -313,26 +313,26 @@ Shape Baked(const Shape &a, Rect area)
         a.Bounds());
 }
 
-V2 QuadPoint(V2 a, V2 c, V2 b, float t)
+Vector2 QuadPoint(Vector2 a, Vector2 c, Vector2 b, float t)
 {
     const float u = 1.0f - t;
     return a * (u * u) + c * (2.0f * u * t) + b * (t * t);
 }
 
-V2 CubicPoint(V2 a, V2 c1, V2 c2, V2 b, float t)
+Vector2 CubicPoint(Vector2 a, Vector2 c1, Vector2 c2, Vector2 b, float t)
 {
     const float u = 1.0f - t;
     return a * (u * u * u) + c1 * (3.0f * u * u * t) + c2 * (3.0f * u * t * t) + b * (t * t * t);
 }
 
-Path &Path::MoveTo(V2 p)
+Path &Path::MoveTo(Vector2 p)
 {
     m_contours.push_back({p});
     m_at = p;
     return *this;
 }
 
-Path &Path::LineTo(V2 p)
+Path &Path::LineTo(Vector2 p)
 {
     if (m_contours.empty()) {
         return MoveTo(p);
@@ -348,9 +348,9 @@ int Pieces(float length) { return std::clamp(static_cast<int>(length / 2.0f), 4,
 
 } // namespace
 
-Path &Path::QuadTo(V2 control, V2 p)
+Path &Path::QuadTo(Vector2 control, Vector2 p)
 {
-    const V2 from = m_at;
+    const Vector2 from = m_at;
     const int n = Pieces(Length(control - from) + Length(p - control));
     for (int i = 1; i <= n; ++i) {
         LineTo(QuadPoint(from, control, p, static_cast<float>(i) / static_cast<float>(n)));
@@ -358,9 +358,9 @@ Path &Path::QuadTo(V2 control, V2 p)
     return *this;
 }
 
-Path &Path::CubicTo(V2 c1, V2 c2, V2 p)
+Path &Path::CubicTo(Vector2 c1, Vector2 c2, Vector2 p)
 {
-    const V2 from = m_at;
+    const Vector2 from = m_at;
     const int n = Pieces(Length(c1 - from) + Length(c2 - c1) + Length(p - c2));
     for (int i = 1; i <= n; ++i) {
         LineTo(CubicPoint(from, c1, c2, p, static_cast<float>(i) / static_cast<float>(n)));
@@ -387,19 +387,19 @@ Colour Stops(const std::vector<Colour> &stops, float t)
 
 Paint Solid(Colour c)
 {
-    return [c](V2, float) { return c; };
+    return [c](Vector2, float) { return c; };
 }
 
-Paint Linear(V2 from, V2 to, std::vector<Colour> stops)
+Paint Linear(Vector2 from, Vector2 to, std::vector<Colour> stops)
 {
-    const V2 axis = to - from;
+    const Vector2 axis = to - from;
     const float len2 = std::max(Dot(axis, axis), 1e-6f);
-    return [=](V2 p, float) { return Stops(stops, Dot(p - from, axis) / len2); };
+    return [=](Vector2 p, float) { return Stops(stops, Dot(p - from, axis) / len2); };
 }
 
-Paint Radial(V2 centre, float radius, std::vector<Colour> stops)
+Paint Radial(Vector2 centre, float radius, std::vector<Colour> stops)
 {
-    return [=](V2 p, float) { return Stops(stops, Length(p - centre) / radius); };
+    return [=](Vector2 p, float) { return Stops(stops, Length(p - centre) / radius); };
 }
 
 Paint Cushion(const Shape &shape, Paint base, float width, float strength, float highlight)
@@ -407,11 +407,11 @@ Paint Cushion(const Shape &shape, Paint base, float width, float strength, float
     const float lx = -0.42f;
     const float ly = -0.62f;
     const float lz = 0.66f;
-    return [=](V2 p, float d) {
+    return [=](Vector2 p, float d) {
         Colour c = base(p, d);
         const float t = Clamp01(-d / width);
         const float slope = 1.6f * (1.0f - t) * (1.0f - t);
-        const V2 g = shape.Gradient(p);
+        const Vector2 g = shape.Gradient(p);
         const float nx = g.x * slope;
         const float ny = g.y * slope;
         const float inv = 1.0f / std::sqrt(nx * nx + ny * ny + 1.0f);
@@ -439,7 +439,7 @@ void Fill(Canvas &canvas, const Shape &shape, const Paint &paint, float soft, fl
     const int yb = static_cast<int>(std::ceil(area.y1));
     for (int y = ya; y < yb; ++y) {
         for (int x = xa; x < xb; ++x) {
-            const V2 p{static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f};
+            const Vector2 p{static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f};
             const float d = shape(p);
             const float coverage = soft > 0.0f ? 1.0f - Smoothstep(-soft, soft, d) : Clamp01(0.5f - d);
             if (coverage <= 0.0f) {
@@ -455,7 +455,7 @@ void Fill(Canvas &canvas, const Shape &shape, Colour colour, float soft, float o
     Fill(canvas, shape, Solid(colour), soft, opacity);
 }
 
-void Shadow(Canvas &canvas, const Shape &shape, V2 offset, float soft, Colour colour)
+void Shadow(Canvas &canvas, const Shape &shape, Vector2 offset, float soft, Colour colour)
 {
     Fill(canvas, Moved(shape, offset), colour, soft);
 }
@@ -463,22 +463,22 @@ void Shadow(Canvas &canvas, const Shape &shape, V2 offset, float soft, Colour co
 void Glow(Canvas &canvas, const Shape &shape, float radius, Colour colour)
 {
     const Shape reach(
-        [shape, radius](V2 p) {
+        [shape, radius](Vector2 p) {
             const float d = shape(p);
             return d <= 0.0f ? -1.0f : d - radius;
         },
         shape.Bounds().Grown(radius));
-    Fill(canvas, reach, [shape, radius, colour](V2 p, float) {
+    Fill(canvas, reach, [shape, radius, colour](Vector2 p, float) {
         const float d = std::max(0.0f, shape(p));
         const float f = 1.0f - Clamp01(d / radius);
         return WithAlpha(colour, colour.a * f * f);
     });
 }
 
-void InnerShadow(Canvas &canvas, const Shape &shape, V2 offset, float soft, Colour colour)
+void InnerShadow(Canvas &canvas, const Shape &shape, Vector2 offset, float soft, Colour colour)
 {
     const Shape moved = Moved(shape, offset);
-    Fill(canvas, shape, [moved, soft, colour](V2 p, float) {
+    Fill(canvas, shape, [moved, soft, colour](Vector2 p, float) {
         const float lit = 1.0f - Smoothstep(-soft, soft, moved(p));
         return WithAlpha(colour, colour.a * (1.0f - lit));
     });

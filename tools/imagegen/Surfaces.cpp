@@ -177,10 +177,10 @@ void PaintBelly(Canvas &canvas)
 
 void PaintPuff(Canvas &canvas)
 {
-    const V2 c{32.0f, 32.0f};
+    const Vector2 c{32.0f, 32.0f};
     for (int y = 0; y < 64; ++y) {
         for (int x = 0; x < 64; ++x) {
-            const V2 p{static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f};
+            const Vector2 p{static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f};
             const float r = Length(p - c);
             const float lumps = Fractal(p.x * 0.09f, p.y * 0.09f, 3, 3);
             const float fine = Fractal(p.x * 0.2f, p.y * 0.2f, 9, 2);
@@ -197,16 +197,16 @@ void PaintPuff(Canvas &canvas)
 
 void PaintSpark(Canvas &canvas)
 {
-    const V2 c{32.0f, 32.0f};
+    const Vector2 c{32.0f, 32.0f};
     for (int y = 0; y < 64; ++y) {
         for (int x = 0; x < 64; ++x) {
             // Supersampled 3 x 3: the rays are thinner than a pixel at their tips.
             float alpha = 0.0f;
             for (int sy = 0; sy < 3; ++sy) {
                 for (int sx = 0; sx < 3; ++sx) {
-                    const V2 p{static_cast<float>(x) + (static_cast<float>(sx) + 0.5f) / 3.0f,
+                    const Vector2 p{static_cast<float>(x) + (static_cast<float>(sx) + 0.5f) / 3.0f,
                                static_cast<float>(y) + (static_cast<float>(sy) + 0.5f) / 3.0f};
-                    const V2 q = p - c;
+                    const Vector2 q = p - c;
                     const float r = Length(q);
                     float a = std::exp(-(r * r) / 30.0f) + 0.45f * std::exp(-(r * r) / 150.0f);
                     for (int axis = 0; axis < 2; ++axis) {

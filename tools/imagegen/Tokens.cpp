@@ -22,7 +22,7 @@ constexpr float kTowardsPlayer = 135.0f; // degrees clockwise from the picture's
 
 void PaintChip(Canvas &canvas, const ChipColour &colours)
 {
-    const V2 c{64.0f, 64.0f};
+    const Vector2 c{64.0f, 64.0f};
     const float radius = 61.0f;
     const Colour base = Hex(colours.base);
     const Colour dark = Darker(base, 0.55f);
@@ -30,7 +30,7 @@ void PaintChip(Canvas &canvas, const ChipColour &colours)
 
     // Body: the edge rolls off evenly all round.
     const Shape body = Circle(c, radius);
-    Fill(canvas, body, [base](V2, float d) {
+    Fill(canvas, body, [base](Vector2, float d) {
         const float t = Clamp01(-d / 7.0f);
         return Darker(base, 0.32f * (1.0f - t) * (1.0f - t));
     });
@@ -42,7 +42,7 @@ void PaintChip(Canvas &canvas, const ChipColour &colours)
             continue;
         }
         const Shape insert = Turned(RoundBox({c.x, c.y - 52.5f}, {6.5f, 7.0f}, 2.5f), c, angle);
-        Fill(canvas, insert, [rim](V2, float d) { return Darker(rim, 0.18f * Clamp01(1.0f + d / 3.0f)); });
+        Fill(canvas, insert, [rim](Vector2, float d) { return Darker(rim, 0.18f * Clamp01(1.0f + d / 3.0f)); });
         Fill(canvas, Outline(insert, 1.0f), WithAlpha(dark, 0.45f));
     }
     const Shape arrow = Turned(
@@ -65,21 +65,21 @@ void PaintChip(Canvas &canvas, const ChipColour &colours)
     // A dashed ring.
     for (int k = 0; k < 20; ++k) {
         const float angle = 18.0f * static_cast<float>(k) + 9.0f;
-        const V2 a = c + Rotated({-4.0f, -36.0f}, angle);
-        const V2 b = c + Rotated({4.0f, -36.0f}, angle);
+        const Vector2 a = c + Rotated({-4.0f, -36.0f}, angle);
+        const Vector2 b = c + Rotated({4.0f, -36.0f}, angle);
         Fill(canvas, Capsule(a, b, 1.6f), WithAlpha(Lighter(base, 0.6f), 0.9f));
     }
 
     // The middle: a raised inlay holding a tooth that aims at the arrowhead.
     const Shape inlay = Circle(c, 27.0f);
     Fill(canvas, Grow(inlay, 1.0f), WithAlpha(Darker(base, 0.5f), 0.55f), 1.5f);
-    Fill(canvas, inlay, [base](V2, float d) {
+    Fill(canvas, inlay, [base](Vector2, float d) {
         const float t = Clamp01(-d / 6.0f);
         return Mix(Darker(base, 0.12f), Lighter(base, 0.3f), t);
     });
     const Shape tooth = ToothShape({c, 0.78f, kTowardsPlayer});
     Fill(canvas, Grow(tooth, 1.8f), WithAlpha(dark, 0.8f));
-    Fill(canvas, tooth, [](V2, float d) {
+    Fill(canvas, tooth, [](Vector2, float d) {
         const float t = Clamp01(-d / 4.0f);
         return Mix(Hex(0xdfe3e8), Hex(0xffffff), t);
     });
@@ -107,14 +107,14 @@ void PaintFly(Canvas &canvas, const Frame &f)
     const float outline = f.L(2.6f);
 
     // Legs, under everything: three pairs, each bent once.
-    const V2 legs[3][3] = {{{8, -14}, {20, -24}, {24, -38}},
+    const Vector2 legs[3][3] = {{{8, -14}, {20, -24}, {24, -38}},
                            {{11, -2}, {28, 2}, {36, 14}},
                            {{9, 8}, {22, 22}, {26, 40}}};
     for (const auto &leg : legs) {
         for (float side : {-1.0f, 1.0f}) {
-            const V2 a = f.P({leg[0].x * side, leg[0].y});
-            const V2 b = f.P({leg[1].x * side, leg[1].y});
-            const V2 e = f.P({leg[2].x * side, leg[2].y});
+            const Vector2 a = f.P({leg[0].x * side, leg[0].y});
+            const Vector2 b = f.P({leg[1].x * side, leg[1].y});
+            const Vector2 e = f.P({leg[2].x * side, leg[2].y});
             Fill(canvas, Union(Capsule(a, b, f.L(2.2f)), Capsule(b, e, f.L(1.7f))), ink);
         }
     }
@@ -152,16 +152,16 @@ void PaintFly(Canvas &canvas, const Frame &f)
 
     // Wings over the abdomen: clear film with dark veins.
     for (float side : {-1.0f, 1.0f}) {
-        const V2 pivot{side * 19.0f, 16.0f};
+        const Vector2 pivot{side * 19.0f, 16.0f};
         const Shape wing = f.S(Turned(Ellipse(pivot, 12.5f, 30.0f), pivot, -side * 22.0f));
-        Fill(canvas, wing, [&](V2, float d) {
+        Fill(canvas, wing, [&](Vector2, float d) {
             const float t = Clamp01(-d / f.L(8.0f));
             return Mix(Hex(0xe9f4ff, 0.72f), Hex(0xcfe6ff, 0.42f), t);
         });
         for (float bend : {-5.0f, 0.0f, 5.0f}) {
-            const V2 root = f.P({side * 9.0f, -6.0f});
-            const V2 mid = f.P({side * (18.0f + bend * 0.6f), 16.0f});
-            const V2 tip = f.P({side * (27.0f + bend), 40.0f - std::fabs(bend) * 0.8f});
+            const Vector2 root = f.P({side * 9.0f, -6.0f});
+            const Vector2 mid = f.P({side * (18.0f + bend * 0.6f), 16.0f});
+            const Vector2 tip = f.P({side * (27.0f + bend), 40.0f - std::fabs(bend) * 0.8f});
             const Shape vein = Intersect(Grow(wing, -f.L(1.0f)),
                                          Union(Capsule(root, mid, f.L(0.7f)), Capsule(mid, tip, f.L(0.6f))));
             Fill(canvas, vein, WithAlpha(Hex(0x2c3440), 0.45f));
@@ -174,12 +174,12 @@ void PaintFly(Canvas &canvas, const Frame &f)
     }
 }
 
-void PaintStar(Canvas &canvas, V2 centre, float radius, Colour fill, Colour outline, float degrees)
+void PaintStar(Canvas &canvas, Vector2 centre, float radius, Colour fill, Colour outline, float degrees)
 {
     const Shape star = Grow(Polygon(StarContour(centre, 5, radius * 0.92f, radius * 0.45f, degrees)), radius * 0.08f);
     Fill(canvas, Grow(star, std::max(1.5f, radius * 0.12f)), outline);
     Fill(canvas, star, Cushion(star, Solid(fill), radius * 0.35f, 0.45f, 0.4f));
-    Fill(canvas, Circle(centre + V2{-radius * 0.22f, -radius * 0.22f}, radius * 0.12f), Hex(0xffffff, 0.8f),
+    Fill(canvas, Circle(centre + Vector2{-radius * 0.22f, -radius * 0.22f}, radius * 0.12f), Hex(0xffffff, 0.8f),
          radius * 0.05f);
 }
 

@@ -2,52 +2,52 @@
 
 namespace ModelGen {
 
-const Vec2 kToothScreenPoints[10] = {{451, 531}, {444, 601}, {425, 694}, {413, 782}, {390, 879},
+const Vector2 kToothScreenPoints[10] = {{451, 531}, {444, 601}, {425, 694}, {413, 782}, {390, 879},
                                      {250, 879}, {227, 782}, {215, 694}, {196, 601}, {189, 531}};
 
 namespace {
 
 // The game computes the frustum in single precision: top = tan(60 degrees / 2).
-const double kTop = static_cast<double>(std::tan(static_cast<float>(0.008726646 * 60.0)));
-const double kRight = kTop * 0.6666667;
+const float kTop = static_cast<float>(std::tan(static_cast<float>(0.008726646f * 60.0f)));
+const float kRight = kTop * 0.6666667f;
 
 } // namespace
 
-Mat4 GameOpenRoot()
+Matrix4 GameOpenRoot()
 {
-    Mat4 m;
-    m.RotateX(-60.0);
-    m.Translate(Vec3(0.0, 27.0, -130.0));
+    Matrix4 m;
+    m.RotateX(-60.0f);
+    m.Translate(Vector3(0.0f, 27.0f, -130.0f));
     return m;
 }
 
-Vec3 EyeToScreen(const Vec3 &eye)
+Vector3 EyeToScreen(const Vector3 &eye)
 {
-    const double depth = -eye.z;
-    const double ndcX = eye.x / (depth * kRight);
-    const double ndcY = eye.y / (depth * kTop);
-    return Vec3((ndcX + 1.0) * 0.5 * kScreenWidth, (1.0 - ndcY) * 0.5 * kScreenHeight, depth);
+    const float depth = -eye.z;
+    const float ndcX = eye.x / (depth * kRight);
+    const float ndcY = eye.y / (depth * kTop);
+    return Vector3((ndcX + 1.0f) * 0.5f * kScreenWidth, (1.0f - ndcY) * 0.5f * kScreenHeight, depth);
 }
 
-Vec2 ScreenCentroid(const Mesh &mesh, const Mat4 &modelView)
+Vector2 ScreenCentroid(const Mesh &mesh, const Matrix4 &modelView)
 {
-    std::vector<Vec3> screen(mesh.positions.size());
+    std::vector<Vector3> screen(mesh.positions.size());
     for (size_t i = 0; i < mesh.positions.size(); ++i) {
-        screen[i] = EyeToScreen(modelView.Point(mesh.positions[i]));
+        screen[i] = EyeToScreen(modelView.TransformPoint(mesh.positions[i]));
     }
-    double area = 0.0, cx = 0.0, cy = 0.0;
+    float area = 0.0f, cx = 0.0f, cy = 0.0f;
     for (const auto &t : mesh.triangles) {
-        const Vec3 &a = screen[t[0]], &b = screen[t[1]], &c = screen[t[2]];
+        const Vector3 &a = screen[t[0]], &b = screen[t[1]], &c = screen[t[2]];
         // Counter-clockwise in GL's y-up window is clockwise with y down.
-        const double twice = -((b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x));
-        if (twice <= 0.0) {
+        const float twice = -((b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x));
+        if (twice <= 0.0f) {
             continue;
         }
         area += twice;
-        cx += twice * (a.x + b.x + c.x) / 3.0;
-        cy += twice * (a.y + b.y + c.y) / 3.0;
+        cx += twice * (a.x + b.x + c.x) / 3.0f;
+        cy += twice * (a.y + b.y + c.y) / 3.0f;
     }
-    return area > 0.0 ? Vec2(cx / area, cy / area) : Vec2(0.0, 0.0);
+    return area > 0.0f ? Vector2(cx / area, cy / area) : Vector2(0.0f, 0.0f);
 }
 
 } // namespace ModelGen

@@ -9,22 +9,22 @@
 
 namespace ModelGen {
 
-constexpr double kScreenWidth = 640.0;
-constexpr double kScreenHeight = 960.0;
+constexpr float kScreenWidth = 640.0f;
+constexpr float kScreenHeight = 960.0f;
 
 // The crocodile's root transform in the game with the mouth fully open.
-Mat4 GameOpenRoot();
+Matrix4 GameOpenRoot();
 
 // Reference-screen position (x, y) of an eye-space point, and its distance in
 // front of the eye as z.
-Vec3 EyeToScreen(const Vec3 &eye);
+Vector3 EyeToScreen(const Vector3 &eye);
 
 // The centre of the area a mesh covers on the screen under a model-view
 // transform: the area-weighted centroid of its projected front-facing
 // triangles (for a convex mesh, exactly the silhouette's centroid).
-Vec2 ScreenCentroid(const Mesh &mesh, const Mat4 &modelView);
+Vector2 ScreenCentroid(const Mesh &mesh, const Matrix4 &modelView);
 
-// The lower-teeth touch points of the game, tooth 0 to 9.
-extern const Vec2 kToothScreenPoints[10];
+// The lower-teeth touch points of the game, tooth 0 to 9.f
+extern const Vector2 kToothScreenPoints[10];
 
 } // namespace ModelGen

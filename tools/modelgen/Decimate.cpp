@@ -12,7 +12,7 @@ namespace {
 struct Quadric {
     double a[10] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
 
-    static Quadric Plane(const Vec3 &n, double d, double weight)
+    static Quadric Plane(const Vector3 &n, double d, double weight)
     {
         Quadric q;
         const double p[4] = {n.x, n.y, n.z, d};
@@ -32,14 +32,14 @@ struct Quadric {
         return *this;
     }
     // v^T Q v for v = (x, y, z, 1).
-    double Error(const Vec3 &v) const
+    double Error(const Vector3 &v) const
     {
         const double x = v.x, y = v.y, z = v.z;
         return a[0] * x * x + 2 * a[1] * x * y + 2 * a[2] * x * z + 2 * a[3] * x + a[4] * y * y + 2 * a[5] * y * z +
                2 * a[6] * y + a[7] * z * z + 2 * a[8] * z + a[9];
     }
     // The point of least error, if the system is well conditioned.
-    bool Minimum(Vec3 &out) const
+    bool Minimum(Vector3 &out) const
     {
         const double m00 = a[0], m01 = a[1], m02 = a[2], m11 = a[4], m12 = a[5], m22 = a[7];
         const double b0 = -a[3], b1 = -a[6], b2 = -a[8];
@@ -50,7 +50,7 @@ struct Quadric {
             return false;
         }
         const double c11 = m00 * m22 - m02 * m02, c12 = m01 * m02 - m00 * m12, c22 = m00 * m11 - m01 * m01;
-        out = Vec3(c00 * b0 + c01 * b1 + c02 * b2, c01 * b0 + c11 * b1 + c12 * b2, c02 * b0 + c12 * b1 + c22 * b2) / det;
+        out = Vector3(c00 * b0 + c01 * b1 + c02 * b2, c01 * b0 + c11 * b1 + c12 * b2, c02 * b0 + c12 * b1 + c22 * b2) / det;
         return true;
     }
 };
@@ -59,11 +59,11 @@ struct Candidate {
     double cost;
     int a, b;
     unsigned stampA, stampB;
-    Vec3 target;
+    Vector3 target;
     bool operator>(const Candidate &o) const { return cost > o.cost; }
 };
 
-Vec3 FaceNormal(const Vec3 &a, const Vec3 &b, const Vec3 &c)
+Vector3 FaceNormal(const Vector3 &a, const Vector3 &b, const Vector3 &c)
 {
     return Cross(b - a, c - a);
 }
@@ -72,7 +72,7 @@ Vec3 FaceNormal(const Vec3 &a, const Vec3 &b, const Vec3 &c)
 
 void Decimate(Mesh &mesh, size_t targetTriangles, double maxError)
 {
-    std::vector<Vec3> &pos = mesh.positions;
+    std::vector<Vector3> &pos = mesh.positions;
     std::vector<std::array<int, 3>> &tris = mesh.triangles;
     const int vertexCount = static_cast<int>(pos.size());
     std::vector<std::vector<int>> vertexFaces(vertexCount);
@@ -83,7 +83,7 @@ void Decimate(Mesh &mesh, size_t targetTriangles, double maxError)
 
     for (size_t f = 0; f < tris.size(); ++f) {
         const auto &t = tris[f];
-        Vec3 n = FaceNormal(pos[t[0]], pos[t[1]], pos[t[2]]);
+        Vector3 n = FaceNormal(pos[t[0]], pos[t[1]], pos[t[2]]);
         const double area = n.Length() * 0.5;
         n = Normalised(n);
         const Quadric q = Quadric::Plane(n, -Dot(n, pos[t[0]]), area);
@@ -104,15 +104,15 @@ void Decimate(Mesh &mesh, size_t targetTriangles, double maxError)
     }
     std::vector<bool> onBorder(vertexCount, false);
     for (const auto &t : tris) {
-        const Vec3 n = Normalised(FaceNormal(pos[t[0]], pos[t[1]], pos[t[2]]));
+        const Vector3 n = Normalised(FaceNormal(pos[t[0]], pos[t[1]], pos[t[2]]));
         for (int c = 0; c < 3; ++c) {
             const int a = t[c], b = t[(c + 1) % 3];
             if (edgeUse[key(a, b)] != 1) {
                 continue;
             }
             onBorder[a] = onBorder[b] = true;
-            const Vec3 edge = pos[b] - pos[a];
-            const Vec3 side = Normalised(Cross(edge, n));
+            const Vector3 edge = pos[b] - pos[a];
+            const Vector3 side = Normalised(Cross(edge, n));
             const Quadric q = Quadric::Plane(side, -Dot(side, pos[a]), 100.0 * Dot(edge, edge));
             quadrics[a] += q;
             quadrics[b] += q;
@@ -123,12 +123,12 @@ void Decimate(Mesh &mesh, size_t targetTriangles, double maxError)
     auto consider = [&](int a, int b) {
         Quadric q = quadrics[a];
         q += quadrics[b];
-        Vec3 best;
+        Vector3 best;
         double cost = 0.0;
         if (!q.Minimum(best) || (best - (pos[a] + pos[b]) * 0.5).Length() > (pos[a] - pos[b]).Length() * 2.0) {
-            const Vec3 options[3] = {pos[a], pos[b], (pos[a] + pos[b]) * 0.5};
+            const Vector3 options[3] = {pos[a], pos[b], (pos[a] + pos[b]) * 0.5};
             cost = 1e300;
-            for (const Vec3 &o : options) {
+            for (const Vector3 &o : options) {
                 const double e = q.Error(o);
                 if (e < cost) {
                     cost = e;
@@ -211,12 +211,12 @@ void Decimate(Mesh &mesh, size_t targetTriangles, double maxError)
                 if (hasA && hasB) {
                     continue;
                 }
-                Vec3 p[3];
+                Vector3 p[3];
                 for (int c = 0; c < 3; ++c) {
                     p[c] = (t[c] == a || t[c] == b) ? top.target : pos[t[c]];
                 }
-                const Vec3 before = Normalised(FaceNormal(pos[t[0]], pos[t[1]], pos[t[2]]));
-                const Vec3 afterRaw = FaceNormal(p[0], p[1], p[2]);
+                const Vector3 before = Normalised(FaceNormal(pos[t[0]], pos[t[1]], pos[t[2]]));
+                const Vector3 afterRaw = FaceNormal(p[0], p[1], p[2]);
                 const double longest = std::max((p[1] - p[0]).Length(), std::max((p[2] - p[1]).Length(), (p[0] - p[2]).Length()));
                 if (afterRaw.Length() < 0.02 * longest * longest || Dot(before, Normalised(afterRaw)) < 0.5) {
                     ok = false;
@@ -280,7 +280,7 @@ void Decimate(Mesh &mesh, size_t targetTriangles, double maxError)
         std::array<int, 3> t = tris[f];
         for (int c = 0; c < 3; ++c) {
             if (remap[t[c]] < 0) {
-                remap[t[c]] = out.AddVertex(pos[t[c]], Vec3(0, 1, 0));
+                remap[t[c]] = out.AddVertex(pos[t[c]], Vector3(0, 1, 0));
             }
             t[c] = remap[t[c]];
         }
@@ -291,17 +291,17 @@ void Decimate(Mesh &mesh, size_t targetTriangles, double maxError)
 
 void FitToSurface(Mesh &mesh, const Field &f, double step)
 {
-    auto gradient = [&](const Vec3 &p) {
-        const double dx = f(p + Vec3(step, 0, 0)) - f(p - Vec3(step, 0, 0));
-        const double dy = f(p + Vec3(0, step, 0)) - f(p - Vec3(0, step, 0));
-        const double dz = f(p + Vec3(0, 0, step)) - f(p - Vec3(0, 0, step));
-        return Vec3(dx, dy, dz) / (2.0 * step);
+    auto gradient = [&](const Vector3 &p) {
+        const double dx = f(p + Vector3(step, 0, 0)) - f(p - Vector3(step, 0, 0));
+        const double dy = f(p + Vector3(0, step, 0)) - f(p - Vector3(0, step, 0));
+        const double dz = f(p + Vector3(0, 0, step)) - f(p - Vector3(0, 0, step));
+        return Vector3(dx, dy, dz) / (2.0 * step);
     };
     for (size_t i = 0; i < mesh.positions.size(); ++i) {
-        Vec3 p = mesh.positions[i];
-        const Vec3 start = p;
+        Vector3 p = mesh.positions[i];
+        const Vector3 start = p;
         for (int k = 0; k < 3; ++k) {
-            const Vec3 g = gradient(p);
+            const Vector3 g = gradient(p);
             const double g2 = Dot(g, g);
             if (g2 < 1e-12) {
                 break;
@@ -346,8 +346,8 @@ void DropHidden(Mesh &mesh, const Field &inside, double margin)
 
 void BendNormalsUp(Mesh &mesh, double amount)
 {
-    for (Vec3 &n : mesh.normals) {
-        n = Normalised(n + Vec3(0.0, amount, 0.0));
+    for (Vector3 &n : mesh.normals) {
+        n = Normalised(n + Vector3(0.0, amount, 0.0));
     }
 }
 

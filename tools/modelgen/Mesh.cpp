@@ -15,35 +15,35 @@ void Mesh::Append(const Mesh &other)
     }
 }
 
-void Mesh::Transform(const Mat4 &m)
+void Mesh::Transform(const Matrix4 &m)
 {
     for (auto &p : positions) {
-        p = m.Point(p);
+        p = m.TransformPoint(p);
     }
     for (auto &n : normals) {
-        n = Normalised(m.Direction(n));
+        n = Normalised(m.TransformDirection(n));
     }
 }
 
 namespace {
 
-Vec3 Gradient(const Field &f, const Vec3 &p, double h)
+Vector3 Gradient(const Field &f, const Vector3 &p, float h)
 {
-    const double dx = f(p + Vec3(h, 0, 0)) - f(p - Vec3(h, 0, 0));
-    const double dy = f(p + Vec3(0, h, 0)) - f(p - Vec3(0, h, 0));
-    const double dz = f(p + Vec3(0, 0, h)) - f(p - Vec3(0, 0, h));
-    return Vec3(dx, dy, dz) / (2.0 * h);
+    const float dx = f(p + Vector3(h, 0, 0)) - f(p - Vector3(h, 0, 0));
+    const float dy = f(p + Vector3(0, h, 0)) - f(p - Vector3(0, h, 0));
+    const float dz = f(p + Vector3(0, 0, h)) - f(p - Vector3(0, 0, h));
+    return Vector3(dx, dy, dz) / (2.0f * h);
 }
 
 } // namespace
 
-Mesh Polygonise(const Field &f, const Vec3 &lo, const Vec3 &hi, double cell)
+Mesh Polygonise(const Field &f, const Vector3 &lo, const Vector3 &hi, float cell)
 {
     const int nx = static_cast<int>(std::ceil((hi.x - lo.x) / cell)) + 1;
     const int ny = static_cast<int>(std::ceil((hi.y - lo.y) / cell)) + 1;
     const int nz = static_cast<int>(std::ceil((hi.z - lo.z) / cell)) + 1;
     auto at = [&](int i, int j, int k) { return (static_cast<size_t>(k) * ny + j) * nx + i; };
-    auto point = [&](int i, int j, int k) { return Vec3(lo.x + i * cell, lo.y + j * cell, lo.z + k * cell); };
+    auto point = [&](int i, int j, int k) { return Vector3(lo.x + i * cell, lo.y + j * cell, lo.z + k * cell); };
 
     std::vector<float> values(static_cast<size_t>(nx) * ny * nz);
     for (int k = 0; k < nz; ++k) {
@@ -74,35 +74,35 @@ Mesh Polygonise(const Field &f, const Vec3 &lo, const Vec3 &hi, double cell)
                 if (inside == 0 || inside == 8) {
                     continue;
                 }
-                Vec3 sum;
+                Vector3 sum;
                 int crossings = 0;
                 for (const auto &e : kEdges) {
                     const float a = v[e[0]], b = v[e[1]];
                     if ((a < 0.0f) == (b < 0.0f)) {
                         continue;
                     }
-                    const double t = a / (a - b);
-                    const Vec3 pa(kCorners[e[0]][0], kCorners[e[0]][1], kCorners[e[0]][2]);
-                    const Vec3 pb(kCorners[e[1]][0], kCorners[e[1]][1], kCorners[e[1]][2]);
+                    const float t = a / (a - b);
+                    const Vector3 pa(kCorners[e[0]][0], kCorners[e[0]][1], kCorners[e[0]][2]);
+                    const Vector3 pb(kCorners[e[1]][0], kCorners[e[1]][1], kCorners[e[1]][2]);
                     sum += Lerp(pa, pb, t);
                     ++crossings;
                 }
-                const Vec3 cellLo = point(i, j, k);
-                Vec3 p = cellLo + (sum / crossings) * cell;
+                const Vector3 cellLo = point(i, j, k);
+                Vector3 p = cellLo + (sum / crossings) * cell;
                 // Newton steps along the gradient, kept near the cell.
                 for (int step = 0; step < 4; ++step) {
-                    const Vec3 g = Gradient(f, p, cell * 0.05);
-                    const double g2 = Dot(g, g);
-                    if (g2 < 1e-12) {
+                    const Vector3 g = Gradient(f, p, cell * 0.05f);
+                    const float g2 = Dot(g, g);
+                    if (g2 < 1e-12f) {
                         break;
                     }
-                    const Vec3 next = p - g * (f(p) / g2);
-                    const Vec3 margin(cell * 0.5, cell * 0.5, cell * 0.5);
-                    const Vec3 clampLo = cellLo - margin, clampHi = cellLo + Vec3(cell, cell, cell) + margin;
-                    p = Vec3(Clamp(next.x, clampLo.x, clampHi.x), Clamp(next.y, clampLo.y, clampHi.y),
+                    const Vector3 next = p - g * (f(p) / g2);
+                    const Vector3 margin(cell * 0.5f, cell * 0.5f, cell * 0.5f);
+                    const Vector3 clampLo = cellLo - margin, clampHi = cellLo + Vector3(cell, cell, cell) + margin;
+                    p = Vector3(Clamp(next.x, clampLo.x, clampHi.x), Clamp(next.y, clampLo.y, clampHi.y),
                              Clamp(next.z, clampLo.z, clampHi.z));
                 }
-                cellVertex[at(i, j, k)] = mesh.AddVertex(p, Normalised(Gradient(f, p, cell * 0.05)));
+                cellVertex[at(i, j, k)] = mesh.AddVertex(p, Normalised(Gradient(f, p, cell * 0.05f)));
             }
         }
     }
@@ -116,8 +116,8 @@ Mesh Polygonise(const Field &f, const Vec3 &lo, const Vec3 &hi, double cell)
             std::swap(b, d);
         }
         // Split along the shorter diagonal.
-        const double ac = (mesh.positions[a] - mesh.positions[c]).Length();
-        const double bd = (mesh.positions[b] - mesh.positions[d]).Length();
+        const float ac = (mesh.positions[a] - mesh.positions[c]).Length();
+        const float bd = (mesh.positions[b] - mesh.positions[d]).Length();
         std::array<int, 3> t0, t1;
         if (ac <= bd) {
             t0 = {a, b, c};
@@ -127,9 +127,9 @@ Mesh Polygonise(const Field &f, const Vec3 &lo, const Vec3 &hi, double cell)
             t1 = {b, c, d};
         }
         for (const auto &t : {t0, t1}) {
-            const Vec3 &p0 = mesh.positions[t[0]], &p1 = mesh.positions[t[1]], &p2 = mesh.positions[t[2]];
-            const Vec3 n = Cross(p1 - p0, p2 - p0);
-            if (n.Length() < 1e-10) {
+            const Vector3 &p0 = mesh.positions[t[0]], &p1 = mesh.positions[t[1]], &p2 = mesh.positions[t[2]];
+            const Vector3 n = Cross(p1 - p0, p2 - p0);
+            if (n.Length() < 1e-10f) {
                 continue;
             }
             mesh.AddTriangle(t[0], t[1], t[2]);
@@ -170,43 +170,43 @@ Mesh Polygonise(const Field &f, const Vec3 &lo, const Vec3 &hi, double cell)
     }
     // Make sure every triangle faces along the gradient.
     for (auto &t : mesh.triangles) {
-        const Vec3 &p0 = mesh.positions[t[0]], &p1 = mesh.positions[t[1]], &p2 = mesh.positions[t[2]];
-        const Vec3 n = Cross(p1 - p0, p2 - p0);
-        const Vec3 g = mesh.normals[t[0]] + mesh.normals[t[1]] + mesh.normals[t[2]];
-        if (Dot(n, g) < 0.0) {
+        const Vector3 &p0 = mesh.positions[t[0]], &p1 = mesh.positions[t[1]], &p2 = mesh.positions[t[2]];
+        const Vector3 n = Cross(p1 - p0, p2 - p0);
+        const Vector3 g = mesh.normals[t[0]] + mesh.normals[t[1]] + mesh.normals[t[2]];
+        if (Dot(n, g) < 0.0f) {
             std::swap(t[1], t[2]);
         }
     }
     return mesh;
 }
 
-Mesh Lathe(const std::vector<Vec2> &profile, int segments)
+Mesh Lathe(const std::vector<Vector2> &profile, int segments)
 {
     Mesh mesh;
     const int rings = static_cast<int>(profile.size());
     // Profile normals in the (radius, height) plane, from the neighbouring points.
-    std::vector<Vec2> profileNormals(profile.size());
+    std::vector<Vector2> profileNormals(profile.size());
     for (int r = 0; r < rings; ++r) {
-        const Vec2 prev = profile[r > 0 ? r - 1 : r];
-        const Vec2 next = profile[r + 1 < rings ? r + 1 : r];
-        const Vec2 d = next - prev;
-        Vec2 n(d.y, -d.x);
-        const double length = n.Length();
-        profileNormals[r] = length > 1e-12 ? n * (1.0 / length) : Vec2(0.0, 1.0);
+        const Vector2 prev = profile[r > 0 ? r - 1 : r];
+        const Vector2 next = profile[r + 1 < rings ? r + 1 : r];
+        const Vector2 d = next - prev;
+        Vector2 n(d.y, -d.x);
+        const float length = n.Length();
+        profileNormals[r] = length > 1e-12f ? n * (1.0f / length) : Vector2(0.0f, 1.0f);
     }
     std::vector<std::vector<int>> ids(profile.size());
     for (int r = 0; r < rings; ++r) {
-        const Vec2 &p = profile[r];
-        const Vec2 &n = profileNormals[r];
-        if (p.x < 1e-9) {
-            const Vec3 axisNormal(0.0, r == 0 ? -1.0 : 1.0, 0.0);
-            ids[r].assign(segments, mesh.AddVertex(Vec3(0.0, p.y, 0.0), axisNormal));
+        const Vector2 &p = profile[r];
+        const Vector2 &n = profileNormals[r];
+        if (p.x < 1e-9f) {
+            const Vector3 axisNormal(0.0f, r == 0 ? -1.0f : 1.0f, 0.0f);
+            ids[r].assign(segments, mesh.AddVertex(Vector3(0.0f, p.y, 0.0f), axisNormal));
             continue;
         }
         for (int s = 0; s < segments; ++s) {
-            const double a = 2.0 * kPi * s / segments;
-            const double c = std::cos(a), sn = std::sin(a);
-            ids[r].push_back(mesh.AddVertex(Vec3(p.x * c, p.y, p.x * sn), Normalised(Vec3(n.x * c, n.y, n.x * sn))));
+            const float a = 2.0f * kPi * s / segments;
+            const float c = std::cos(a), sn = std::sin(a);
+            ids[r].push_back(mesh.AddVertex(Vector3(p.x * c, p.y, p.x * sn), Normalised(Vector3(n.x * c, n.y, n.x * sn))));
         }
     }
     for (int r = 0; r + 1 < rings; ++r) {
@@ -225,12 +225,12 @@ Mesh Lathe(const std::vector<Vec2> &profile, int segments)
     return mesh;
 }
 
-Mesh FlatOutline(const std::function<double(double, double)> &g, double x0, double x1, double z0, double z1,
-                 double cell, double height)
+Mesh FlatOutline(const std::function<float(float, float)> &g, float x0, float x1, float z0, float z1,
+                 float cell, float height)
 {
     const int nx = static_cast<int>(std::ceil((x1 - x0) / cell)) + 1;
     const int nz = static_cast<int>(std::ceil((z1 - z0) / cell)) + 1;
-    std::vector<double> values(static_cast<size_t>(nx) * nz);
+    std::vector<float> values(static_cast<size_t>(nx) * nz);
     for (int k = 0; k < nz; ++k) {
         for (int i = 0; i < nx; ++i) {
             values[static_cast<size_t>(k) * nx + i] = g(x0 + i * cell, z0 + k * cell);
@@ -239,14 +239,14 @@ Mesh FlatOutline(const std::function<double(double, double)> &g, double x0, doub
     Mesh mesh;
     // Vertices are shared through keys: a grid point, or a crossing on a grid edge.
     std::unordered_map<uint64_t, int> made;
-    const Vec3 up(0.0, 1.0, 0.0);
+    const Vector3 up(0.0f, 1.0f, 0.0f);
     auto gridVertex = [&](int i, int k) {
         const uint64_t key = (static_cast<uint64_t>(k) * nx + i) * 4;
         auto found = made.find(key);
         if (found != made.end()) {
             return found->second;
         }
-        const int id = mesh.AddVertex(Vec3(x0 + i * cell, height, z0 + k * cell), up);
+        const int id = mesh.AddVertex(Vector3(x0 + i * cell, height, z0 + k * cell), up);
         made[key] = id;
         return id;
     };
@@ -262,10 +262,10 @@ Mesh FlatOutline(const std::function<double(double, double)> &g, double x0, doub
         if (found != made.end()) {
             return found->second;
         }
-        const double va = values[static_cast<size_t>(ka) * nx + ia];
-        const double vb = values[static_cast<size_t>(kb) * nx + ib];
-        const double t = va / (va - vb);
-        const Vec3 pa(x0 + ia * cell, height, z0 + ka * cell), pb(x0 + ib * cell, height, z0 + kb * cell);
+        const float va = values[static_cast<size_t>(ka) * nx + ia];
+        const float vb = values[static_cast<size_t>(kb) * nx + ib];
+        const float t = va / (va - vb);
+        const Vector3 pa(x0 + ia * cell, height, z0 + ka * cell), pb(x0 + ib * cell, height, z0 + kb * cell);
         const int id = mesh.AddVertex(Lerp(pa, pb, t), up);
         made[key] = id;
         return id;
@@ -279,12 +279,12 @@ Mesh FlatOutline(const std::function<double(double, double)> &g, double x0, doub
                 for (int c = 0; c < 3; ++c) {
                     const int ia = tri[c][0], ka = tri[c][1];
                     const int ib = tri[(c + 1) % 3][0], kb = tri[(c + 1) % 3][1];
-                    const double va = values[static_cast<size_t>(ka) * nx + ia];
-                    const double vb = values[static_cast<size_t>(kb) * nx + ib];
-                    if (va < 0.0) {
+                    const float va = values[static_cast<size_t>(ka) * nx + ia];
+                    const float vb = values[static_cast<size_t>(kb) * nx + ib];
+                    if (va < 0.0f) {
                         polygon.push_back(gridVertex(ia, ka));
                     }
-                    if ((va < 0.0) != (vb < 0.0)) {
+                    if ((va < 0.0f) != (vb < 0.0f)) {
                         polygon.push_back(edgeVertex(ia, ka, ib, kb));
                     }
                 }

@@ -29,11 +29,11 @@ void ObjWriter::Add(const Mesh &mesh, const WriteOptions &options)
 {
     std::string &out = m_body;
     out += "o " + mesh.name + "\n";
-    for (const Vec3 &p : mesh.positions) {
+    for (const Vector3 &p : mesh.positions) {
         AppendTriple(out, "v", Tidy(p.x), Tidy(p.y), Tidy(p.z));
     }
     const double flip = options.preFlipNormals ? -1.0 : 1.0;
-    for (const Vec3 &n : mesh.normals) {
+    for (const Vector3 &n : mesh.normals) {
         AppendTriple(out, "vn", Tidy(flip * n.x), Tidy(n.y), Tidy(flip * n.z));
     }
     out += "usemtl " + mesh.material + "\n";

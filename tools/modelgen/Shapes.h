@@ -14,25 +14,25 @@ namespace ModelGen {
 class Curve {
 public:
     Curve() = default;
-    explicit Curve(std::vector<Vec2> keys);
-    double operator()(double t) const;
+    explicit Curve(std::vector<Vector2> keys);
+    float operator()(float t) const;
     bool Empty() const { return m_keys.empty(); }
 
 private:
-    std::vector<Vec2> m_keys;
-    std::vector<double> m_slopes;
+    std::vector<Vector2> m_keys;
+    std::vector<float> m_slopes;
 };
 
 // One cross-section: half-width, centre height, and the heights of the top and
 // bottom above and below the centre; the exponents shape the upper and lower
 // halves (2: elliptic, larger: boxier).
 struct Section {
-    double halfWidth = 1.0;
-    double centre = 0.0;
-    double up = 1.0;
-    double down = 1.0;
-    double nUp = 2.0;
-    double nDown = 2.0;
+    float halfWidth = 1.0;
+    float centre = 0.0;
+    float up = 1.0;
+    float down = 1.0;
+    float nUp = 2.0;
+    float nDown = 2.0;
 };
 
 // A solid swept along z from z0 to z1. The section's size shrinks to nothing
@@ -41,15 +41,15 @@ struct Section {
 class Loft {
 public:
     Curve halfWidth, centre, up, down;
-    double nUp = 2.5;
-    double nDown = 2.5;
-    double z0 = 0.0;
-    double z1 = 1.0;
-    double roundBack = 0.0;
-    double roundFront = 0.0;
+    float nUp = 2.5;
+    float nDown = 2.5;
+    float z0 = 0.0;
+    float z1 = 1.0;
+    float roundBack = 0.0;
+    float roundFront = 0.0;
 
-    Section At(double z) const;
-    double operator()(const Vec3 &p) const;
+    Section At(float z) const;
+    float operator()(const Vector3 &p) const;
 };
 
 } // namespace ModelGen

@@ -1,0 +1,342 @@
+// The real screens as a player sees them, played through the game manager on
+// a headless 640 x 960 context with the real content: the menu, a game, the
+// bite and the decision, each drawn at three aspects into one contact sheet
+// (contact/screens.png); what lies over the crocodile in a game; and the quit
+// screen's text against what lies behind it.
+#include "engine/app/GameManager.h"
+#include "engine/audio/Song.h"
+#include "engine/core/Input.h"
+#include "engine/core/Random.h"
+#include "engine/data/Settings.h"
+#include "engine/graphics/GLContext.h"
+#include "engine/layout/Layout.h"
+#include "engine/layout/LayoutFromXML.h"
+#include "game/Chips.h"
+#include "game/Crocodile.h"
+#include "game/Fly.h"
+#include "game/Screens.h"
+#include "tests/content/ContentGL.h"
+#include "tests/support/HeadlessGL.h"
+#include "tests/support/ImageFiles.h"
+
+#include <GL/glew.h>
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using ContentTest::kHeight;
+using ContentTest::kWidth;
+using Picture = std::vector<unsigned char>;
+
+constexpr float kStep = 0.02f;
+
+// Portrait as designed, a taller phone, and a landscape window.
+struct Aspect {
+    const char *name;
+    float ratio;
+};
+const Aspect kAspects[] = {{"2:3", 2.0f / 3.0f}, {"9:16", 9.0f / 16.0f}, {"4:3", 4.0f / 3.0f}};
+
+void SavePng(const std::string &name, const Picture &rgba, int width, int height)
+{
+    std::filesystem::create_directories(SNAPMAW_CONTACT_DIR);
+    std::ofstream(std::string(SNAPMAW_CONTACT_DIR) + "/" + name, std::ios::binary)
+        << TestSupport::EncodePng(rgba, width, height, PNG_COLOR_TYPE_RGB_ALPHA);
+}
+
+// WCAG relative luminance of an sRGB pixel.
+double Luminance(const unsigned char *p)
+{
+    double sum = 0.0;
+    const double weights[3] = {0.2126, 0.7152, 0.0722};
+    for (int c = 0; c < 3; ++c) {
+        const double v = p[c] / 255.0;
+        sum += weights[c] * (v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4));
+    }
+    return sum;
+}
+
+double Contrast(double a, double b)
+{
+    return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
+}
+
+class Screens : public ContentTest::ContentGL {
+protected:
+    void SetUp() override
+    {
+        ContentGL::SetUp();
+        setenv("ALSOFT_DRIVERS", "null", 1);
+        Tolva::UseSongAudioSink("fakesink");
+        manager = Tolva::GameManager::Instance();
+        Tolva::GlobalRandom().Seed(4321);
+        Tolva::Settings::Instance()->Set(Tolva::Setting_MultiPlayer, false);
+        Tolva::Settings::Instance()->Set(Tolva::Setting_2, false);
+        UseAspect(2.0f / 3.0f);
+        Snapmaw::RegisterScreens(manager);
+        manager->Tick(); // the splash
+    }
+    void TearDown() override
+    {
+        Snapmaw::DestroyCrocodile();
+        Snapmaw::DestroyChips();
+        Snapmaw::DestroyFly();
+        Tolva::GameManager::DestroyInstance();
+        Tolva::UseSongAudioSink(nullptr);
+    }
+
+    void UseAspect(float ratio) { Tolva::SetViewport(kWidth, kHeight, ratio); }
+    Tolva::GameState *Current() const { return manager->CurrentState(); }
+
+    // Frames of the current screen with a fixed frame time.
+    void Step(float seconds)
+    {
+        for (float t = 0.0f; t < seconds; t += kStep) {
+            manager->GetInput().BeginFrame();
+            Current()->SetFrameTime(kStep);
+            Current()->Update();
+            // Ticks between the steps only switch screens: their own frame
+            // takes no time, so that every run sees the same frames.
+            manager->SetMaxFrameTime(0.0f);
+            manager->Tick();
+        }
+    }
+    // Asks for a screen and plays on until it is there.
+    void Go(uint32_t id)
+    {
+        manager->RequestState(id);
+        WaitFor(id);
+    }
+    void WaitFor(uint32_t id)
+    {
+        for (int i = 0; i < 1000 && Current()->Id() != id; ++i) {
+            Step(kStep);
+        }
+        ASSERT_EQ(Current()->Id(), id);
+    }
+    void Tap(const Tolva::Vector2 &p)
+    {
+        Tolva::TouchEvent event;
+        event.x = p.x;
+        event.y = p.y;
+        event.phase = Tolva::TouchPhase_Down;
+        event.id = ++touchId;
+        manager->GetInput().Push(event);
+        Step(kStep);
+        event.phase = Tolva::TouchPhase_Up;
+        manager->GetInput().Push(event);
+        Step(kStep);
+    }
+    // The whole screen as the manager draws it at the given aspect.
+    Picture Draw(float ratio)
+    {
+        UseAspect(ratio);
+        manager->Draw();
+        Picture picture = TestSupport::HeadlessGL::ReadScreen(kWidth, kHeight);
+        UseAspect(2.0f / 3.0f);
+        return picture;
+    }
+    // One column of the sheet: the screen at every aspect, at half size.
+    void AddColumn(const char *name)
+    {
+        std::vector<Picture> column;
+        for (const Aspect &aspect : kAspects) {
+            column.push_back(Draw(aspect.ratio));
+        }
+        columns.push_back(column);
+        SavePng(std::string("screen_") + name + ".png", column.front(), kWidth, kHeight);
+    }
+    void SaveSheet(const char *name) const
+    {
+        const int cellW = kWidth / 2, cellH = kHeight / 2;
+        const int rows = static_cast<int>(sizeof kAspects / sizeof kAspects[0]);
+        const int sheetW = cellW * static_cast<int>(columns.size()), sheetH = cellH * rows;
+        Picture sheet(static_cast<size_t>(sheetW) * sheetH * 4, 255);
+        for (size_t c = 0; c < columns.size(); ++c) {
+            for (int r = 0; r < rows; ++r) {
+                const Picture &shot = columns[c][r];
+                for (int y = 0; y < cellH; ++y) {
+                    for (int x = 0; x < cellW; ++x) {
+                        unsigned char *out =
+                            &sheet[(static_cast<size_t>(r * cellH + y) * sheetW + c * cellW + x) * 4];
+                        for (int k = 0; k < 4; ++k) {
+                            int sum = 0;
+                            for (int dy = 0; dy < 2; ++dy) {
+                                for (int dx = 0; dx < 2; ++dx) {
+                                    sum += shot[(static_cast<size_t>(2 * y + dy) * kWidth + 2 * x + dx) * 4 + k];
+                                }
+                            }
+                            out[k] = static_cast<unsigned char>(k == 3 ? 255 : sum / 4);
+                        }
+                    }
+                }
+            }
+        }
+        SavePng(name, sheet, sheetW, sheetH);
+    }
+
+    // The crocodile drawn alone on black, as the screen draws it now.
+    Picture CrocodileAlone()
+    {
+        Tolva::SetClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+        Tolva::ClearBuffers();
+        Snapmaw::GetCrocodile(nullptr)->Draw();
+        return TestSupport::HeadlessGL::ReadScreen(kWidth, kHeight);
+    }
+    // In the rectangle [x0, x1) x [y0, y1): how many pixels show the
+    // crocodile when it is drawn alone, and how many of those the whole screen
+    // shows otherwise (something of the screen's own lies over them).
+    static void CountCovered(const Picture &alone, const Picture &full, int x0, int y0, int x1, int y1, int &shown,
+                             int &covered)
+    {
+        shown = covered = 0;
+        for (int y = y0; y < y1; ++y) {
+            for (int x = x0; x < x1; ++x) {
+                const unsigned char *a = &alone[(static_cast<size_t>(y) * kWidth + x) * 4];
+                if (a[0] + a[1] + a[2] < 30) {
+                    continue;
+                }
+                const unsigned char *f = &full[(static_cast<size_t>(y) * kWidth + x) * 4];
+                ++shown;
+                covered += std::abs(a[0] - f[0]) + std::abs(a[1] - f[1]) + std::abs(a[2] - f[2]) > 12 ? 1 : 0;
+            }
+        }
+    }
+
+    Tolva::GameManager *manager = nullptr;
+    int touchId = 0;
+    std::vector<std::vector<Picture>> columns;
+};
+
+// The menu, a game with its jaw open, the bite and the decision after it, at
+// every aspect; in the game, nothing of the screen's own lies over the
+// crocodile.
+TEST_F(Screens, MenuGameBiteAndDecisionAtThreeAspects)
+{
+    Go(Tolva::StateId_MainMenu);
+    Step(2.0f);
+    AddColumn("menu");
+
+    // However the crocodile swings and chomps, the column of buttons (and
+    // their glow) stays clear of it.
+    for (int frame = 0; frame < 40; ++frame) {
+        Step(0.25f);
+        const Picture full = Draw(2.0f / 3.0f);
+        int shown = 0, covered = 0;
+        CountCovered(CrocodileAlone(), full, 300, 620, 620, 944, shown, covered);
+        EXPECT_LT(covered, 40) << "at menu frame " << frame;
+    }
+
+    Go(Tolva::StateId_Game);
+    Step(2.2f); // open, with the hint hand on a tooth
+    AddColumn("game");
+
+    // Once the hint has gone, every row of the crocodile shows as it is drawn
+    // alone: the hints sit beside it, not over its eyes or its open jaw.
+    Step(3.0f);
+    Snapmaw::Crocodile *crocodile = Snapmaw::GetCrocodile(nullptr);
+    const Picture full = Draw(2.0f / 3.0f);
+    const Picture alone = CrocodileAlone();
+    for (int band = 0; band < kHeight; band += 40) {
+        int shown = 0, covered = 0;
+        CountCovered(alone, full, 0, band, kWidth, band + 40, shown, covered);
+        if (shown > 400) {
+            EXPECT_LT(static_cast<double>(covered) / shown, 0.05)
+                << "rows " << band << " to " << band + 40 << ": " << covered << " of " << shown
+                << " crocodile pixels are covered";
+        }
+    }
+
+    Tap(crocodile->BiteToothScreenPosition());
+    Step(0.5f);
+    AddColumn("bite");
+
+    WaitFor(Tolva::StateId_DoubleOrNothing);
+    Step(1.2f);
+    AddColumn("decision");
+    SaveSheet("screens.png");
+
+    // The options and the goodbye, for a look.
+    Go(Tolva::StateId_Options);
+    Step(1.0f);
+    SavePng("screen_options.png", Draw(2.0f / 3.0f), kWidth, kHeight);
+    Go(Tolva::StateId_Quit);
+    Step(1.0f);
+    SavePng("screen_quit.png", Draw(2.0f / 3.0f), kWidth, kHeight);
+}
+
+// "Thanks for playing" and "See you soon!" stand out from what lies behind
+// them by at least 4.5 : 1, once they are fully shown: the quit layout is
+// drawn with and without its texts, and each pixel that a text changes is
+// measured against the same pixel without it.
+TEST_F(Screens, QuitTextsContrastWithTheirBackground)
+{
+    std::ifstream in("res/layout_quit.xml");
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string xml = text.str();
+    ASSERT_FALSE(xml.empty());
+
+    struct Case {
+        const char *words;
+        const char *colour; // the text's own colour as the layout gives it
+    } const cases[] = {{"Thanks for playing Snapmaw", "#ffffff"}, {"See you soon!", "#ffe27a"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.words);
+        std::string without = xml;
+        for (size_t at = without.find(c.words); at != std::string::npos; at = without.find(c.words)) {
+            without.replace(at, std::string(c.words).size(), "");
+        }
+        ASSERT_NE(without, xml);
+        auto render = [](const std::string &source) {
+            const std::string path = std::filesystem::temp_directory_path() / "snapmaw_quit_probe.xml";
+            std::ofstream(path) << source;
+            Tolva::Layout layout(nullptr, nullptr);
+            Tolva::LayoutFromXML::Load(&layout, path.c_str());
+            std::filesystem::remove(path);
+            layout.PlayAnimation("main");
+            layout.ResetTime();
+            for (float t = 0.0f; t < 1.0f; t += kStep) {
+                layout.Update(kStep, 0.0f, 0.0f, false);
+            }
+            Tolva::SetViewport(kWidth, kHeight, 2.0f / 3.0f);
+            Tolva::ClearBuffers();
+            layout.Draw();
+            return TestSupport::HeadlessGL::ReadScreen(kWidth, kHeight);
+        };
+        const Picture with = render(xml), behind = render(without);
+        unsigned char own[3];
+        unsigned value = 0;
+        std::sscanf(c.colour + 1, "%x", &value);
+        own[0] = static_cast<unsigned char>(value >> 16);
+        own[1] = static_cast<unsigned char>(value >> 8);
+        own[2] = static_cast<unsigned char>(value);
+        const double textLuminance = Luminance(own);
+        int changed = 0;
+        double worst = 1e9;
+        for (size_t p = 0; p < with.size(); p += 4) {
+            const int difference = std::abs(with[p] - behind[p]) + std::abs(with[p + 1] - behind[p + 1]) +
+                                   std::abs(with[p + 2] - behind[p + 2]);
+            if (difference < 30) {
+                continue;
+            }
+            ++changed;
+            worst = std::min(worst, Contrast(textLuminance, Luminance(&behind[p])));
+        }
+        EXPECT_GT(changed, 500) << "the text is drawn";
+        EXPECT_GE(worst, 4.5);
+    }
+}
+
+} // namespace
