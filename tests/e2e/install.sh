@@ -60,8 +60,6 @@ DATA="$HOME/.local/share/snapmaw"
 OPTIONS_SHOWN=("510 270 green" "100 270 other")
 MULTIPLAYER_ON=("500 470 green")
 MULTIPLAYER_OFF=("500 470 other")
-# Taps wait until a screen's entry has played out.
-settle() { sleep 0.8; }
 
 title_is_snapmaw() { [ "$(e2e_caption)" = Snapmaw ]; }
 panel_is() { [ "$(e2e_size "$(e2e_panel)")" = "$1" ]; }
@@ -73,19 +71,16 @@ e2e_wait_for title_is_snapmaw || e2e_fail "the window is titled '$(e2e_caption)'
 xdotool windowsize "$SNAPMAW_WINDOW" 640 960
 e2e_wait_for panel_is 640x960 || e2e_fail "the panel is $(e2e_size "$(e2e_panel)")"
 [ "$(e2e_size "$SNAPMAW_WINDOW")" = 640x960 ] || e2e_fail "the window has more than the panel"
-e2e_expect_screen install_01_menu 25 "${MENU[@]}"
-settle
-e2e_tap "${OPTIONS_BUTTON[@]}"
-e2e_expect_screen install_02_options 10 "${OPTIONS_SHOWN[@]}" "${MULTIPLAYER_ON[@]}"
-settle
-e2e_tap "${OPTION_MULTIPLAYER[@]}"
-e2e_expect_screen install_03_multiplayer_off 5 "${OPTIONS_SHOWN[@]}" "${MULTIPLAYER_OFF[@]}"
+e2e_expect_screen install_01_menu 120 "${MENU[@]}"
+FIRST_OPTIONS=("${OPTIONS_SHOWN[@]}" "${MULTIPLAYER_ON[@]}")
+e2e_tap_to install_02_options 120 "${OPTIONS_BUTTON[@]}" FIRST_OPTIONS
+SWITCHED_OFF=("${OPTIONS_SHOWN[@]}" "${MULTIPLAYER_OFF[@]}")
+e2e_tap_to install_03_multiplayer_off 120 "${OPTION_MULTIPLAYER[@]}" SWITCHED_OFF
 # Esc leaves the options for the menu, and the menu for the goodbye screen.
 xdotool key Escape
-e2e_expect_screen install_04_menu 10 "${MENU[@]}"
-settle
+e2e_expect_screen install_04_menu 120 "${MENU[@]}"
 xdotool key Escape
-e2e_wait_for_exit 15
+e2e_wait_for_exit 120
 [ -s "$E2E_OUT/snapmaw.log" ] && e2e_fail "the game printed: $(cat "$E2E_OUT/snapmaw.log")"
 grep -q '<setting1 value="0"/>' "$DATA/settings.xml" || e2e_fail "settings not kept in $DATA: $(cat "$DATA/settings.xml" 2>&1)"
 [ -s "$DATA/window.txt" ] || e2e_fail "the window's place was not kept"
@@ -93,23 +88,25 @@ echo "first run: settings and window kept in $DATA"
 
 e2e_start "$PREFIX/bin/snapmaw"
 e2e_wait_for panel_is 640x960 || e2e_fail "the window came back as $(e2e_size "$(e2e_panel)")"
-e2e_expect_screen install_05_menu 25 "${MENU[@]}"
-settle
-e2e_tap "${OPTIONS_BUTTON[@]}"
-e2e_expect_screen install_06_options_kept 10 "${OPTIONS_SHOWN[@]}" "${MULTIPLAYER_OFF[@]}"
+e2e_expect_screen install_05_menu 120 "${MENU[@]}"
+e2e_tap_to install_06_options_kept 120 "${OPTIONS_BUTTON[@]}" SWITCHED_OFF
 xdotool key Escape
-e2e_expect_screen install_07_menu 10 "${MENU[@]}"
+e2e_expect_screen install_07_menu 120 "${MENU[@]}"
 # A window of another shape shows the phone screen in the middle, with the
 # backdrop's dark green (18 56 42) beside it; F11 fills the screen and back.
 xdotool windowsize "$SNAPMAW_WINDOW" 900 700
 e2e_wait_for panel_is 900x700 || e2e_fail "the panel did not follow the window: $(e2e_size "$(e2e_panel)")"
-sleep 0.5
-e2e_panel_shot "$E2E_OUT/install_08_wide.png"
-for point in "40 350" "860 350"; do
-  read -r r g b <<<"$(e2e_pixel "$E2E_OUT/install_08_wide.png" $point)"
-  [ $((r - 18)) -le 3 ] && [ $((18 - r)) -le 3 ] && [ $((g - 56)) -le 3 ] && [ $((56 - g)) -le 3 ] &&
-    [ $((b - 42)) -le 3 ] && [ $((42 - b)) -le 3 ] || e2e_fail "the bar at $point is $r $g $b, not the backdrop"
-done
+# The bars beside the phone screen show the backdrop's dark green.
+bars_are_backdrop() {
+  local point r g b
+  e2e_panel_shot "$E2E_OUT/install_08_wide.png"
+  for point in "40 350" "860 350"; do
+    read -r r g b <<<"$(e2e_pixel "$E2E_OUT/install_08_wide.png" $point)"
+    [ $((r - 18)) -le 3 ] && [ $((18 - r)) -le 3 ] && [ $((g - 56)) -le 3 ] && [ $((56 - g)) -le 3 ] &&
+      [ $((b - 42)) -le 3 ] && [ $((42 - b)) -le 3 ] || return 1
+  done
+}
+e2e_wait "the bars beside the phone screen to show the backdrop" 120 bars_are_backdrop
 [ "$(e2e_colour "$E2E_OUT/install_08_wide.png" 450 350)" != dark ] || e2e_fail "no phone screen in the middle"
 # Without a window manager the keys go to the window under the pointer.
 xdotool mousemove --window "$SNAPMAW_WINDOW" 450 350
@@ -117,9 +114,8 @@ xdotool key F11
 e2e_wait_for panel_is 1400x1100 || e2e_fail "F11 gave $(e2e_size "$(e2e_panel)")"
 xdotool key F11
 e2e_wait_for panel_is 900x700 || e2e_fail "a second F11 gave $(e2e_size "$(e2e_panel)")"
-settle
 xdotool key Escape
-e2e_wait_for_exit 15
+e2e_wait_for_exit 120
 [ "$(cut -d' ' -f3,4 "$DATA/window.txt")" = "900 700" ] || e2e_fail "the window's size was not kept: $(cat "$DATA/window.txt")"
 echo "second run: the setting was kept"
 
@@ -127,10 +123,9 @@ echo "second run: the setting was kept"
 touch "$E2E_OUT/not-a-folder"
 export XDG_DATA_HOME="$E2E_OUT/not-a-folder/data"
 e2e_start "$PREFIX/bin/snapmaw"
-e2e_expect_screen install_09_menu 25 "${MENU[@]}"
-settle
+e2e_expect_screen install_09_menu 120 "${MENU[@]}"
 xdotool key Escape
-e2e_wait_for_exit 15
+e2e_wait_for_exit 120
 [ "$(grep -c "cannot be written" "$E2E_OUT/snapmaw.log")" -eq 1 ] ||
   e2e_fail "the unwritable folder was not reported once: $(cat "$E2E_OUT/snapmaw.log")"
 

@@ -20,6 +20,9 @@
 #                                waits until panel pictures show the colours
 #                                at reference points (one screen, or any of
 #                                several screens given as names of arrays).
+#   e2e_tap_to NAME SECONDS X Y ARRAY...
+#                                taps a button until one of the screens shows
+#                                (a screen's buttons wait until it has entered);
 #   e2e_screenshot FILE          a picture of the whole X screen;
 #   e2e_panel_shot FILE          a picture of the GL panel alone.
 #   e2e_fail MESSAGE             ends the test; the game's log and the last
@@ -383,16 +386,85 @@ e2e_drag() {
   local x0="$1" y0="$2" x1="$3" y1="$4" panel step
   shift 4
   panel="$(e2e_panel)"
-  e2e_press "$x0" "$y0"
-  for step in 1 2 3 4 5 6 7 8; do
-    xdotool mousemove --window "$panel" $((x0 + (x1 - x0) * step / 8)) $((y0 + (y1 - y0) * step / 8))
-  done
-  if [ $# -gt 0 ]; then
-    e2e_wait "$@"
-  else
+  if [ $# -eq 0 ]; then
+    e2e_press "$x0" "$y0"
+    for step in 1 2 3 4 5 6 7 8; do
+      xdotool mousemove --window "$panel" $((x0 + (x1 - x0) * step / 8)) $((y0 + (y1 - y0) * step / 8))
+    done
     sleep 0.15
+    e2e_release
+    return 0
   fi
-  e2e_release
+  # With a condition: a screen takes a press only once it has finished
+  # entering, so a drag that moved nothing within a while is made again.
+  local what="$1" seconds="$2" deadline retry
+  shift 2
+  deadline=$((SECONDS + seconds))
+  while true; do
+    e2e_press "$x0" "$y0"
+    for step in 1 2 3 4 5 6 7 8; do
+      xdotool mousemove --window "$panel" $((x0 + (x1 - x0) * step / 8)) $((y0 + (y1 - y0) * step / 8))
+    done
+    retry=$((SECONDS + 15))
+    while [ "$SECONDS" -lt "$retry" ]; do
+      if "$@"; then
+        e2e_release
+        return 0
+      fi
+      sleep 0.1
+    done
+    e2e_release
+    [ "$SECONDS" -lt "$deadline" ] || e2e_fail "dragged from ($x0, $y0) to ($x1, $y1) for $seconds s and waited for $what"
+  done
+}
+
+# e2e_tap_until WHAT SECONDS X Y COMMAND [ARGS...]: taps at (X, Y) until the
+# command succeeds. A screen's buttons take a press only once the screen has
+# finished entering and they have slid in, so a tap that came too early is
+# made again; it is repeated only after what it should bring has had 15 s to
+# show, so a tap that was taken is not made twice.
+e2e_tap_until() {
+  local what="$1" seconds="$2" x="$3" y="$4" deadline retry
+  shift 4
+  deadline=$((SECONDS + seconds))
+  while true; do
+    e2e_tap "$x" "$y"
+    retry=$((SECONDS + 15))
+    while [ "$SECONDS" -lt "$retry" ]; do
+      "$@" && return 0
+      sleep 0.1
+    done
+    [ "$SECONDS" -lt "$deadline" ] || e2e_fail "tapped ($x, $y) for $seconds s and waited for $what"
+  done
+}
+
+# e2e_shows NAME ARRAY...: true when a fresh panel picture, kept as
+# $E2E_OUT/NAME.png, shows any of the screens (names of arrays of "x y colour"
+# triples); sets E2E_SCREEN to the one seen.
+e2e_shows() {
+  local name="$1" shot screen
+  shift
+  shot="$E2E_OUT/$name.png"
+  e2e_panel_shot "$shot"
+  for screen in "$@"; do
+    local -n triples="$screen"
+    if e2e_picture_shows "$shot" "${triples[@]}"; then
+      E2E_SCREEN="$screen"
+      echo "screen $name ($screen):$E2E_SEEN"
+      unset -n triples
+      return 0
+    fi
+    unset -n triples
+  done
+  return 1
+}
+
+# e2e_tap_to NAME SECONDS X Y ARRAY...: taps at (X, Y) until the panel shows
+# one of the screens.
+e2e_tap_to() {
+  local name="$1" seconds="$2" x="$3" y="$4"
+  shift 4
+  e2e_tap_until "the $name screen ($*)" "$seconds" "$x" "$y" e2e_shows "$name" "$@"
 }
 
 # ---- Playing the game ---------------------------------------------------

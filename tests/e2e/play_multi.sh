@@ -9,14 +9,10 @@ source "$(dirname "$0")/screens.sh"
 e2e_start_play "$1" "$2" "$(e2e_settings 0 1)"
 
 e2e_expect_screen multi_01_menu 120 "${MENU[@]}"
-e2e_tap "${OPTIONS_BUTTON[@]}"
-e2e_expect_screen multi_02_options 120 "${OPTIONS_MULTIPLAYER_OFF[@]}"
-e2e_tap "${OPTION_MULTIPLAYER[@]}"
-e2e_expect_screen multi_03_multiplayer_on 120 "${OPTIONS_MULTIPLAYER_ON[@]}"
-e2e_tap "${OPTIONS_BACK[@]}"
-e2e_expect_screen multi_04_menu 120 "${MENU[@]}"
-e2e_tap "${PLAY_BUTTON[@]}"
-e2e_expect_screen multi_05_select 120 "${SELECT[@]}"
+e2e_tap_to multi_02_options 120 "${OPTIONS_BUTTON[@]}" OPTIONS_MULTIPLAYER_OFF
+e2e_tap_to multi_03_multiplayer_on 120 "${OPTION_MULTIPLAYER[@]}" OPTIONS_MULTIPLAYER_ON
+e2e_tap_to multi_04_menu 120 "${OPTIONS_BACK[@]}" MENU
+e2e_tap_to multi_05_select 120 "${PLAY_BUTTON[@]}" SELECT
 
 # The blue, purple and orange chips (0, 2, 3 in the row) into the circle,
 # each held until the panel shows it where it was dragged.
@@ -79,8 +75,7 @@ for game in 1 2 3 4; do
   [ "${#TURNS[@]}" -ge 3 ] && break
   # Too short to see the turn pass twice: another game with the same players.
   e2e_expect_screen "multi_game${game}_decision" 120 "${DECISION[@]}"
-  e2e_tap "${PLAY_AGAIN_BUTTON[@]}"
-  e2e_expect_screen "multi_game$((game + 1))" 120 "${GAME[@]}"
+  e2e_tap_to "multi_game$((game + 1))" 120 "${PLAY_AGAIN_BUTTON[@]}" GAME
 done
 [ "${#TURNS[@]}" -ge 3 ] || e2e_fail "four games ended too soon to watch the turns: ${TURNS[*]}"
 

@@ -11,7 +11,7 @@ namespace {
 void PaintIcon(Canvas &canvas, const Font &)
 {
     const float s = static_cast<float>(canvas.Width()) / 256.0f;
-    auto P = [s](float x, float y) { return V2{x * s, y * s}; };
+    auto P = [s](float x, float y) { return Vector2(x * s, y * s); };
 
     // The tile, a little inset so that the shadow fits.
     const Shape tile = RoundBox(P(128, 126), P(114, 114), 46.0f * s);
