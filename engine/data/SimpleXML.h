@@ -30,7 +30,10 @@ public:
     bool Add(const StringDyn &name, const StringDyn &value);
     // The entry after the last one, to be filled in place (its strings hold
     // whatever an earlier element left); null when the list could not grow.
-    StringPairs_Entry *AddEntry();
+    StringPairs_Entry *AddEntry()
+    {
+        return m_count < m_entries.Count() ? m_entries[m_count++] : AddNewEntry();
+    }
 
     unsigned Count() const { return m_count; }
     const StringPairs_Entry *operator[](unsigned i) const { return m_entries[i]; }
@@ -46,6 +49,8 @@ public:
     void Release() { m_count = 0, m_entries.Clear(); }
 
 private:
+    StringPairs_Entry *AddNewEntry();
+
     Array<StringPairs_Entry *, DeletePolicy_Delete> m_entries;
     unsigned m_count = 0;
 };

@@ -123,8 +123,9 @@ private:
     void StartObject(const Line &line);
     void AddVertexData(const Line &line);
     void AddFace(const Line &line);
-    // Nothing when the corner was read; otherwise why the face is dropped.
-    const char *ReadCorner(const char *begin, const char *end, Corner &corner, bool &extra) const;
+    // Reads the corner that starts at p and moves p past it. Answers nothing
+    // when the corner was read; otherwise why the face is dropped.
+    const char *ReadCorner(const char *&p, const char *end, Corner &corner, bool &extra) const;
     // Fixes the object's corner form, at its first face or when it is built.
     void FixForm();
     // Makes the corner storage hold this many corners; false beyond the limit.
