@@ -402,17 +402,8 @@ const char *SimpleXML::ReadTag(const char *p)
         AssignBytes(m_elementName, name, p);
     }
     m_attributes.Clear();
-    if (p >= m_end) {
-        return nullptr;
-    }
-    if (*p == '>') {
-        StartElement();
-        return p + 1;
-    }
-    if (*p == '/') {
-        return EndEmptyTag(p + 1);
-    }
-    return ReadAttributes(p + 1);
+    // At the blank, "/" or ">" that ended the name: the rest of the tag.
+    return ReadAttributes(p);
 }
 
 const char *SimpleXML::ReadAttributes(const char *p)

@@ -46,7 +46,11 @@ public:
     // Empties the list; the storage stays for reuse.
     void Clear() { m_count = 0; }
     // Empties the list and frees its storage.
-    void Release() { m_count = 0, m_entries.Clear(); }
+    void Release()
+    {
+        m_count = 0;
+        m_entries.Clear();
+    }
 
 private:
     StringPairs_Entry *AddNewEntry();
