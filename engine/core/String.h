@@ -36,6 +36,14 @@ public:
     unsigned SetLength(unsigned n);
     // Cuts the text to n characters (n must not be above the length).
     void Truncate(unsigned n);
+    // Sets the length to n after the caller wrote the bytes before n into
+    // Buffer(); n must be below Capacity(). Inline for readers that fill
+    // strings in place at every token.
+    void SetWrittenLength(unsigned n)
+    {
+        m_length = n;
+        this->m_data[n] = 0;
+    }
     // Writable access to the buffer, valid up to Capacity() bytes.
     C *Buffer() { return this->m_data; }
 

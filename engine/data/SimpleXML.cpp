@@ -1,5 +1,6 @@
 #include "engine/data/SimpleXML.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -30,11 +31,16 @@ namespace Tolva {
 
 namespace {
 
+// Byte classes. The scans that stop at a class of bytes also stop at the
+// text's terminating zero, so they need no bounds check of their own.
 enum : unsigned char {
-    kBlank = 1,      // ends names; skipped between attributes
-    kNameEnd = 2,    // ends an element name: a blank, "/" or ">"
-    kAttrEnd = 4,    // ends an attribute name: a blank or "="
-    kValueByte = 8,  // needs work in a value: a line end, a tab or "&"
+    kBlank = 1,       // skipped between attributes: a space, a tab or a line end
+    kNameEnd = 2,     // ends an element name: a blank, "/" or ">" (or the end)
+    kAttrEnd = 4,     // ends an attribute name: a blank or "=" (or the end)
+    kValueByte = 8,   // needs work in a value: a line end, a tab or "&"
+    kValueEnd1 = 16,  // ends the plain start of a '"' value: that quote or a value byte (or the end)
+    kValueEnd2 = 32,  // the same for a "'" value
+    kTextEnd = 64,    // ends plain text: "<" or a CR (or the end)
 };
 
 struct ByteClasses {
@@ -50,8 +56,13 @@ struct ByteClasses {
         of[static_cast<unsigned char>('=')] |= kAttrEnd;
         constexpr unsigned char work[4] = {'\t', '\n', '\r', '&'};
         for (unsigned char c : work) {
-            of[c] |= kValueByte;
+            of[c] |= kValueByte | kValueEnd1 | kValueEnd2;
         }
+        of[static_cast<unsigned char>('"')] |= kValueEnd1;
+        of[static_cast<unsigned char>('\'')] |= kValueEnd2;
+        of[static_cast<unsigned char>('<')] |= kTextEnd;
+        of[static_cast<unsigned char>('\r')] |= kTextEnd;
+        of[0] |= kNameEnd | kAttrEnd | kValueEnd1 | kValueEnd2 | kTextEnd;
     }
 };
 constexpr ByteClasses kClasses;
@@ -64,6 +75,44 @@ inline bool Is(char c, unsigned char cls)
 inline const char *Find(const char *from, const char *end, char c)
 {
     return from < end ? static_cast<const char *>(std::memchr(from, c, static_cast<size_t>(end - from))) : nullptr;
+}
+
+// The first byte of the class at or after p, four bytes a step; the text's
+// terminating zero belongs to every class this is used with.
+template <unsigned char Class>
+inline const char *SkipTo(const char *p)
+{
+    for (;; p += 4) {
+        if (Is(p[0], Class)) {
+            return p;
+        }
+        if (Is(p[1], Class)) {
+            return p + 1;
+        }
+        if (Is(p[2], Class)) {
+            return p + 2;
+        }
+        if (Is(p[3], Class)) {
+            return p + 3;
+        }
+    }
+}
+
+// The first "<" or CR at or after p, or end (the terminating zero). Most runs
+// between tags are a line end and an indent, so the first bytes are looked at
+// in place and only a longer run goes to memchr.
+inline const char *FindTextEnd(const char *p, const char *end)
+{
+    for (int i = 0; i < 32; ++i) {
+        if (Is(p[i], kTextEnd)) {
+            return p + i;
+        }
+    }
+    p += 32;
+    const char *open = Find(p, end, '<');
+    const char *limit = open != nullptr ? open : end;
+    const char *cr = Find(p, limit, '\r');
+    return cr != nullptr ? cr : limit;
 }
 
 // Room for n more bytes at the end of the string, growing it by doubling so
@@ -88,7 +137,7 @@ char *Room(StringDyn &text, size_t n)
 
 inline void Commit(StringDyn &text, const char *written)
 {
-    text.Truncate(static_cast<unsigned>(written - text.CStr()));
+    text.SetWrittenLength(static_cast<unsigned>(written - text.CStr()));
 }
 
 // Appends [begin, end) with every CR LF and lone CR turned into one LF.
@@ -144,6 +193,52 @@ void AppendValue(StringDyn &text, const char *begin, const char *end)
     Commit(text, out);
 }
 
+// Copies a run of bytes; runs of up to 16 bytes without a call.
+inline void CopyBytes(char *out, const char *in, size_t n)
+{
+    if (n >= 8 && n <= 16) {
+        uint64_t head = 0;
+        uint64_t tail = 0;
+        std::memcpy(&head, in, 8);
+        std::memcpy(&tail, in + n - 8, 8);
+        std::memcpy(out, &head, 8);
+        std::memcpy(out + n - 8, &tail, 8);
+    } else if (n < 8) {
+        for (size_t i = 0; i < n; ++i) {
+            out[i] = in[i];
+        }
+    } else {
+        std::memcpy(out, in, n);
+    }
+}
+
+// Makes the string hold exactly [begin, end); a string that already has the
+// room takes one call.
+inline void AssignBytes(StringDyn &text, const char *begin, const char *end)
+{
+    const size_t n = static_cast<size_t>(end - begin);
+    if (n > 0 && n >= text.Capacity()) {
+        text.Clear();
+        Room(text, n);
+    }
+    if (n > 0) {
+        CopyBytes(text.Buffer(), begin, n);
+        text.SetWrittenLength(static_cast<unsigned>(n));
+    } else if (text.Capacity() > 0) {
+        text.SetWrittenLength(0); // a string without a buffer is empty already
+    }
+}
+
+inline bool HasCR(const char *p, const char *end)
+{
+    for (; p < end; ++p) {
+        if (*p == '\r') {
+            return true;
+        }
+    }
+    return false;
+}
+
 void AppendChar(StringDyn &text, char c)
 {
     char *out = Room(text, 1);
@@ -185,14 +280,12 @@ bool StringPairs::Add(const StringDyn &name, const StringDyn &value)
     return true;
 }
 
-StringPairs_Entry *StringPairs::AddEntry()
+StringPairs_Entry *StringPairs::AddNewEntry()
 {
-    if (m_count == m_entries.Count()) {
-        StringPairs_Entry *entry = new StringPairs_Entry;
-        if (m_entries.Add(entry) == 0) {
-            delete entry;
-            return nullptr;
-        }
+    StringPairs_Entry *entry = new StringPairs_Entry;
+    if (m_entries.Add(entry) == 0) {
+        delete entry;
+        return nullptr;
     }
     return m_entries[m_count++];
 }
@@ -236,18 +329,28 @@ bool SimpleXML::Parse(const char *text)
     m_end = text + std::strlen(text);
     const char *p = text;
     while (p != nullptr && !m_done) {
-        const char *open = Find(p, m_end, '<');
+        const char *open = nullptr;
+        if (m_inProlog) {
+            open = Find(p, m_end, '<');
+        } else {
+            // Text up to the next tag, with its line ends folded when it has a CR.
+            open = FindTextEnd(p, m_end);
+            if (open < m_end && *open == '\r') {
+                open = Find(open, m_end, '<');
+                if (open != nullptr) {
+                    m_text.Clear();
+                    AppendLines(m_text, p, open);
+                    OnText(m_text);
+                }
+            } else if (open == m_end) {
+                open = nullptr;
+            } else if (open > p) {
+                AssignBytes(m_text, p, open);
+                OnText(m_text);
+            }
+        }
         if (open == nullptr) {
             break; // text that no tag follows is never delivered
-        }
-        if (!m_inProlog) {
-            if (open > p) {
-                AppendLines(m_text, p, open);
-            }
-            if (m_text.Length() > 0) {
-                OnText(m_text);
-                m_text.Clear();
-            }
         }
         p = ReadTag(open + 1);
     }
@@ -291,29 +394,22 @@ const char *SimpleXML::ReadTag(const char *p)
     if (*name == '\r' && p < m_end && *p == '\n') {
         ++p;
     }
-    while (p < m_end && !Is(*p, kNameEnd)) {
-        ++p;
+    p = SkipTo<kNameEnd>(p);
+    if (*name == '\r') {
+        m_elementName.Clear();
+        AppendLines(m_elementName, name, p);
+    } else {
+        AssignBytes(m_elementName, name, p);
     }
-    m_elementName.Clear();
-    AppendLines(m_elementName, name, p);
     m_attributes.Clear();
-    if (p >= m_end) {
-        return nullptr;
-    }
-    if (*p == '>') {
-        StartElement();
-        return p + 1;
-    }
-    if (*p == '/') {
-        return EndEmptyTag(p + 1);
-    }
-    return ReadAttributes(p + 1);
+    // At the blank, "/" or ">" that ended the name: the rest of the tag.
+    return ReadAttributes(p);
 }
 
 const char *SimpleXML::ReadAttributes(const char *p)
 {
     for (;;) {
-        while (p < m_end && Is(*p, kBlank)) {
+        while (Is(*p, kBlank)) {
             ++p;
         }
         if (p >= m_end) {
@@ -328,9 +424,7 @@ const char *SimpleXML::ReadAttributes(const char *p)
         }
         // The name: its first byte, then up to a blank or "=".
         const char *name = p++;
-        while (p < m_end && !Is(*p, kAttrEnd)) {
-            ++p;
-        }
+        p = SkipTo<kAttrEnd>(p);
         const char *nameEnd = p;
         if (p >= m_end) {
             return nullptr;
@@ -355,7 +449,7 @@ const char *SimpleXML::ReadAttributes(const char *p)
             p = ReadValue(p, quote, m_text);
             m_text.Clear();
         } else {
-            entry->name.Assign(name, static_cast<unsigned>(nameEnd - name));
+            AssignBytes(entry->name, name, nameEnd);
             p = ReadValue(p, quote, entry->value);
         }
         if (p == nullptr) {
@@ -366,8 +460,14 @@ const char *SimpleXML::ReadAttributes(const char *p)
 
 const char *SimpleXML::ReadValue(const char *p, char quote, StringDyn &value)
 {
+    // Most values are short and plain: one look at each byte finds the quote.
+    const char *plain = quote == '"' ? SkipTo<kValueEnd1>(p) : SkipTo<kValueEnd2>(p);
+    if (plain < m_end && *plain == quote) {
+        AssignBytes(value, p, plain);
+        return plain + 1;
+    }
     value.Clear();
-    const char *close = Find(p, m_end, quote);
+    const char *close = Find(plain, m_end, quote);
     for (;;) {
         const char *stop = close != nullptr ? close : m_end;
         const char *amp = Find(p, stop, '&');
@@ -414,8 +514,12 @@ const char *SimpleXML::ReadEndTag(const char *p)
     if (close == nullptr) {
         return nullptr;
     }
-    m_elementName.Clear();
-    AppendLines(m_elementName, p, close);
+    if (HasCR(p, close)) {
+        m_elementName.Clear();
+        AppendLines(m_elementName, p, close);
+    } else {
+        AssignBytes(m_elementName, p, close);
+    }
     --m_depth;
     if (m_depth == 0) {
         m_done = true;

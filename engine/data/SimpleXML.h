@@ -30,7 +30,10 @@ public:
     bool Add(const StringDyn &name, const StringDyn &value);
     // The entry after the last one, to be filled in place (its strings hold
     // whatever an earlier element left); null when the list could not grow.
-    StringPairs_Entry *AddEntry();
+    StringPairs_Entry *AddEntry()
+    {
+        return m_count < m_entries.Count() ? m_entries[m_count++] : AddNewEntry();
+    }
 
     unsigned Count() const { return m_count; }
     const StringPairs_Entry *operator[](unsigned i) const { return m_entries[i]; }
@@ -43,9 +46,15 @@ public:
     // Empties the list; the storage stays for reuse.
     void Clear() { m_count = 0; }
     // Empties the list and frees its storage.
-    void Release() { m_count = 0, m_entries.Clear(); }
+    void Release()
+    {
+        m_count = 0;
+        m_entries.Clear();
+    }
 
 private:
+    StringPairs_Entry *AddNewEntry();
+
     Array<StringPairs_Entry *, DeletePolicy_Delete> m_entries;
     unsigned m_count = 0;
 };

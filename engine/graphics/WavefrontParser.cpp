@@ -86,8 +86,41 @@ float ToFloat(double value)
 // one, but whatever the locale: answers where it ends, or null when there is
 // no number. Beyond the range of a double it is infinite, or zero for a tiny
 // one (as strtod has it).
+// The common case of a number, [-]digits[.digits] with at most 19 digits and
+// no exponent, read exactly: the digits as an integer divided by a power of
+// ten are one correctly rounded division, as strtod rounds. Null otherwise.
+const char *ReadPlainDecimal(const char *p, const char *end, double &value)
+{
+    static constexpr double kPowers[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                           1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    const bool negative = p < end && *p == '-';
+    const char *q = negative ? p + 1 : p;
+    uint64_t digits = 0;
+    int count = 0;
+    int fraction = 0;
+    for (; q < end && *q >= '0' && *q <= '9'; ++q, ++count) {
+        digits = digits * 10 + static_cast<uint64_t>(*q - '0');
+    }
+    if (q < end && *q == '.') {
+        for (++q; q < end && *q >= '0' && *q <= '9'; ++q, ++count, ++fraction) {
+            digits = digits * 10 + static_cast<uint64_t>(*q - '0');
+        }
+    }
+    if (count == 0 || count > 19 || digits > (uint64_t(1) << 53) || (q < end && (*q == 'e' || *q == 'E'))) {
+        return nullptr;
+    }
+    const double magnitude = static_cast<double>(digits) / kPowers[fraction];
+    value = negative ? -magnitude : magnitude;
+    return q;
+}
+
 const char *ReadNumber(const char *p, const char *end, float &out)
 {
+    double plain = 0.0;
+    if (const char *stop = ReadPlainDecimal(p, end, plain)) {
+        out = ToFloat(plain);
+        return stop;
+    }
     const char *start = (*p == '+' && p + 1 < end && p[1] != '+' && p[1] != '-') ? p + 1 : p;
     double value = 0.0;
     const std::from_chars_result read = std::from_chars(start, end, value);
@@ -132,29 +165,6 @@ bool ReadFloats(const char *p, const char *end, float *out, int count)
             ++p;
         }
     }
-    return true;
-}
-
-// An index as atol reads one ([sign] digits, the rest ignored) from [p, end),
-// held at a bound far beyond any valid index; false when there are no digits.
-bool ReadIndex(const char *p, const char *end, int64_t &value)
-{
-    constexpr int64_t kLimit = int64_t(1) << 40;
-    bool negative = false;
-    if (p < end && (*p == '+' || *p == '-')) {
-        negative = *p == '-';
-        ++p;
-    }
-    if (p >= end || *p < '0' || *p > '9') {
-        return false;
-    }
-    int64_t result = 0;
-    for (; p < end && *p >= '0' && *p <= '9'; ++p) {
-        if (result < kLimit) {
-            result = result * 10 + (*p - '0');
-        }
-    }
-    value = negative ? -result : result;
     return true;
 }
 
@@ -299,7 +309,8 @@ WavefrontParser::Line WavefrontParser::SplitLine(const char *cursor, const char 
     // Arguments start after the one space that ends the keyword; a keyword that
     // ends the line has none (an empty name).
     line.args = (p < textEnd && *p == ' ') ? p + 1 : p;
-    const void *feed = std::memchr(line.args, '\n', static_cast<size_t>(textEnd - line.args));
+    const void *feed =
+        line.args < textEnd ? std::memchr(line.args, '\n', static_cast<size_t>(textEnd - line.args)) : nullptr;
     line.end = feed != nullptr ? static_cast<const char *>(feed) : textEnd;
     return line;
 }
@@ -485,46 +496,64 @@ void WavefrontParser::AddVertexData(const Line &line)
     }
 }
 
-const char *WavefrontParser::ReadCorner(const char *begin, const char *end, Corner &corner, bool &extra) const
+const char *WavefrontParser::ReadCorner(const char *&p, const char *end, Corner &corner, bool &extra) const
 {
-    // Up to three fields separated by '/': position, texture, normal.
-    const char *fields[3] = {begin, nullptr, nullptr};
-    const char *ends[3] = {end, nullptr, nullptr};
-    int count = 1;
-    for (const char *p = begin; p < end; ++p) {
-        if (*p == '/') {
-            ends[count - 1] = p;
-            if (count == 3) {
-                break;
-            }
-            fields[count] = p + 1;
-            ends[count] = end;
-            ++count;
-        }
-    }
+    // Up to three fields separated by '/': position, texture, normal. Each is
+    // read where it stands ([sign] digits, the rest of the field ignored), in
+    // one pass over the corner, which ends at a blank or the line's end.
     const bool wanted[3] = {true, m_hasTexture, m_hasNormals};
     static constexpr int kKinds[3] = {Kind_Position, Kind_TexCoord, Kind_Normal};
+    static const char *const kForm =
+        "dropped a face whose corners do not match the object's data (p, p/t, p//n or p/t/n)";
     uint16_t relative[3] = {0, 0, 0};
     for (int i = 0; i < 3; ++i) {
+        if (i > 0) {
+            if (p >= end || *p != '/') {
+                // Fewer fields than the object's data asks for.
+                if (wanted[i] || (i == 1 && wanted[2])) {
+                    return kForm;
+                }
+                break;
+            }
+            ++p; // the '/'
+        }
+        const char *field = p;
+        const bool negative = p < end && *p == '-';
+        if (p < end && (*p == '-' || *p == '+')) {
+            ++p;
+        }
+        const char *digits = p;
+        int64_t index = 0;
+        for (; p < end && *p >= '0' && *p <= '9'; ++p) {
+            if (index < (int64_t(1) << 40)) {
+                index = index * 10 + (*p - '0');
+            }
+        }
+        const bool read = p > digits;
+        while (p < end && *p != '/' && IsWordByte(*p)) {
+            ++p;
+        }
         if (!wanted[i]) {
             // An index the object has no data for is not used.
-            extra = extra || (i < count && fields[i] < ends[i]);
+            extra = extra || p > field;
             continue;
         }
-        int64_t index = 0;
-        if (i >= count || !ReadIndex(fields[i], ends[i], index)) {
-            return "dropped a face whose corners do not match the object's data (p, p/t, p//n or p/t/n)";
+        if (!read) {
+            return kForm;
         }
-        if (index < 0) {
+        if (negative) {
             return "dropped a face with a relative (negative) index (outside the supported subset)";
         }
         const int kind = kKinds[i];
         // Counted from the start of the file: the object's own are base .. base + count - 1.
         const int64_t own = index - m_bases[kind];
-        if (index < 1 || own < 0 || own >= m_written[kind]) {
+        if (own < 0 || own >= m_written[kind] || index < 1) {
             return "dropped a face with an index outside its object";
         }
         relative[i] = static_cast<uint16_t>(own);
+    }
+    while (p < end && IsWordByte(*p)) {
+        ++p; // a fourth field and beyond
     }
     corner.position = relative[0];
     corner.texture = relative[1];
@@ -560,12 +589,8 @@ void WavefrontParser::AddFace(const Line &line)
         if (p >= line.end) {
             break;
         }
-        const char *word = p;
-        while (p < line.end && IsWordByte(*p)) {
-            ++p;
-        }
         Corner corner;
-        if (const char *why = ReadCorner(word, p, corner, extra)) {
+        if (const char *why = ReadCorner(p, line.end, corner, extra)) {
             Note(why);
             return; // the whole face is refused
         }

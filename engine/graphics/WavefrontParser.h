@@ -6,11 +6,11 @@
 // meshes; an object's "f" lines must form one unbroken run, which comes after
 // the "v", "vn" and "vt" lines it uses (the object's corner form is fixed by
 // the data read before its first face), and its mesh is built when that run
-// ends. Faces are triangles or quads whose
-// corners give 1-based indices counted from the start of the file, in the form
-// the object's own data decides ("p", "p/t", "p//n" or "p/t/n"). "mtllib" reads
-// a material library beside the file; "newmtl", "Kd", "Ns" and "map_Kd" describe
-// materials that "usemtl" hands to the current object.
+// ends. Face corners give 1-based indices counted from the start of the file,
+// in the form the object's own data decides ("p", "p/t", "p//n" or "p/t/n").
+// Numbers are read as the C library reads decimals, whatever the locale.
+// "mtllib" reads a material library beside the file; "newmtl", "Kd", "Ns" and
+// "map_Kd" describe materials that "usemtl" hands to the current object.
 //
 // After every text, the file of the same name with its extension replaced by
 // "_hir" is read as a hierarchy file, if there is one: it arranges the meshes
@@ -123,8 +123,9 @@ private:
     void StartObject(const Line &line);
     void AddVertexData(const Line &line);
     void AddFace(const Line &line);
-    // Nothing when the corner was read; otherwise why the face is dropped.
-    const char *ReadCorner(const char *begin, const char *end, Corner &corner, bool &extra) const;
+    // Reads the corner that starts at p and moves p past it. Answers nothing
+    // when the corner was read; otherwise why the face is dropped.
+    const char *ReadCorner(const char *&p, const char *end, Corner &corner, bool &extra) const;
     // Fixes the object's corner form, at its first face or when it is built.
     void FixForm();
     // Makes the corner storage hold this many corners; false beyond the limit.

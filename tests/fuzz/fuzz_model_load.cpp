@@ -1,6 +1,7 @@
 // Feeds any bytes to the model reader as three files at once: the input is cut
 // at its first two zero bytes into the model text, the material library and
 // the hierarchy file ("obj \0 mtl \0 hir"; a missing part is an absent file).
+// Lines outside the supported subset must be told with a file and a line.
 // Every library the model names is served the library part, and every
 // hierarchy file the hierarchy part. The model built must only index vertices
 // its meshes have.
@@ -54,6 +55,14 @@ void Check(const Tolva::Model *model, int depth)
     }
 }
 
+// Every line told as dropped names its file and a line that exists.
+void CheckNotice(const Tolva::WavefrontParser::Notice &notice, void *)
+{
+    if (notice.path == nullptr || notice.what == nullptr || notice.line < 1 || notice.what[0] == 0) {
+        __builtin_trap();
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
@@ -71,6 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     Tolva::Model *model = new Tolva::Model(1);
     Tolva::WavefrontParser parser(Serve, &parts);
+    parser.SetNoticeHandler(CheckNotice, nullptr);
     parser.Read(model, parts.texts[0].c_str(), "fuzz/model.obj");
     Check(model, 0);
     model->FindPart(Tolva::HashName("Kopf"));

@@ -478,7 +478,7 @@ TEST(ModelReading, DroppedLinesAreToldWithFileAndLine)
           "dir/m.obj:4: dropped faces before the first 'o' object (outside the supported subset)"}},
         {quad + "f 1 2 3\nv 9 9 9\no B\nv 0 0 0\nv 1 0 0\nv 0 1 0\nf 7 8 9\nf 6 7 8\n",
          {"dir/m.obj:7: vertex data after the object's faces is not used (outside the supported subset)",
-          "dir/m.obj:13: dropped a face with an index outside its object"}},
+          "dir/m.obj:12: dropped a face with an index outside its object"}},
         {quad + "# fine\n\nf 1 2 3 4\n", {}},
     };
     for (const Case &c : cases) {
