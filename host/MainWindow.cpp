@@ -1,6 +1,7 @@
 #include "host/MainWindow.h"
 
 #include "engine/app/GameManager.h"
+#include "engine/core/Report.h"
 #include "engine/graphics/GLContext.h"
 #include "game/Screens.h"
 
@@ -121,6 +122,7 @@ MainWindow::MainWindow() : Fl_Double_Window(640, 960 + kBarHeight, "Pellworks")
         resizable(m_panel);
     } else {
         // No GL here: the window stays usable with its bar, and nothing is drawn.
+        Tolva::Report(std::getenv("DISPLAY"), "the display offers no OpenGL (GLX) visual; the game cannot be drawn");
         m_noGL = new Fl_Box(0, kBarHeight, 640, 960);
         m_noGL->box(FL_FLAT_BOX);
         m_noGL->color(FL_BLACK);
@@ -154,6 +156,7 @@ void MainWindow::ShowAndPrepare()
     m_panel->make_current();
     const char *version = m_panel->context() != nullptr ? Tolva::PrepareGL() : nullptr;
     if (version == nullptr) {
+        Tolva::Report(std::getenv("DISPLAY"), "no OpenGL context could be made and set up; the game cannot be drawn");
         Tolva::ReleaseGL();
         return;
     }

@@ -3,7 +3,9 @@
 #include "engine/core/Util.h"
 #include "engine/data/FileData.h"
 #include "engine/data/PathBuilder.h"
+#include "engine/app/GameManager.h"
 #include "host/MainWindow.h"
+#include "host/Signals.h"
 
 #include <FL/Fl.H>
 #include <unistd.h>
@@ -34,6 +36,9 @@ void EnterProgramFolder()
 // then a short sleep.
 void Idle(void *window)
 {
+    if (SnapmawHost::QuitSignalled()) {
+        Tolva::GameManager::Instance()->Stop(); // the frame then closes the window
+    }
     static_cast<SnapmawHost::MainWindow *>(window)->Frame();
     Tolva::SleepMilliseconds(4);
 }
@@ -43,6 +48,7 @@ void Idle(void *window)
 int main()
 {
     Tolva::SetReportProgram("snapmaw");
+    SnapmawHost::InstallQuitSignals();
     EnterProgramFolder();
     Tolva::MakeFolder(Tolva::PathBuilder::Instance()->Prefix(Tolva::PathKind_Document).CStr());
 
