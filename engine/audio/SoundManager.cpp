@@ -126,7 +126,8 @@ NameHash SoundManager::Load(const char *name)
 
 NameHash SoundManager::Load(NameHash id)
 {
-    if (Find(id) != nullptr) {
+    // Without a device no sound can be made; its file is not at fault.
+    if (Find(id) != nullptr || m_lines == nullptr) {
         return id;
     }
     Sound *sound = Resources::Instance()->Get<Sound>(id);
