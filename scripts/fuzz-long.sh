@@ -38,10 +38,11 @@ for target in "${targets[@]}"; do
   mkdir -p "$out/corpus" "$out/findings"
   seeds="$(find "tests/fuzz/corpus/$target" -type f | wc -l)"
   echo "== fuzz_$target for ${seconds}s ($seeds seeds)"
-  # Keep going after a finding, so one run shows every kind of fault it meets.
+  # In one process (the GL targets pay for their context once); a finding ends
+  # that target's run and is kept.
   status=0
   build-fuzz/tests/fuzz/fuzz_$target -max_total_time="$seconds" -max_len=65536 -timeout=10 \
-    -rss_limit_mb=4096 -print_final_stats=1 -fork=1 -ignore_crashes=1 -ignore_timeouts=1 -ignore_ooms=1 \
+    -rss_limit_mb=4096 -print_final_stats=1 \
     -artifact_prefix="$out/findings/" "$out/corpus" "tests/fuzz/corpus/$target" >"$out/log" 2>&1 || status=$?
   # libFuzzer's last status lines: "#N ... cov: C ft: F corp: K/..." and the final stats.
   executions="$(grep -Eo 'stat::number_of_executed_units: *[0-9]+' "$out/log" | tail -n 1 | grep -Eo '[0-9]+$' || true)"
