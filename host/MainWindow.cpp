@@ -2,6 +2,7 @@
 
 #include "engine/app/GameManager.h"
 #include "engine/app/GameState.h"
+#include "engine/core/Report.h"
 #include "engine/data/FileData.h"
 #include "engine/graphics/GLContext.h"
 #include "game/Screens.h"
@@ -153,6 +154,7 @@ MainWindow::MainWindow(WindowKind kind, const std::string &documents)
         resizable(m_panel);
     } else {
         // No GL here: the window stays usable, and nothing is drawn.
+        Tolva::Report(std::getenv("DISPLAY"), "the display offers no OpenGL (GLX) visual; the game cannot be drawn");
         m_noGL = new Fl_Box(0, top, 640, 960);
         m_noGL->box(FL_FLAT_BOX);
         m_noGL->color(FL_BLACK);
@@ -303,6 +305,7 @@ void MainWindow::ShowAndPrepare(bool fullscreen)
     m_panel->make_current();
     const char *version = m_panel->context() != nullptr ? Tolva::PrepareGL() : nullptr;
     if (version == nullptr) {
+        Tolva::Report(std::getenv("DISPLAY"), "no OpenGL context could be made and set up; the game cannot be drawn");
         Tolva::ReleaseGL();
         return;
     }

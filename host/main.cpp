@@ -9,6 +9,7 @@
 #include "host/Launch.h"
 #include "host/MainWindow.h"
 #include "host/QuietAudio.h"
+#include "host/Signals.h"
 
 #include <FL/Fl.H>
 #include <pwd.h>
@@ -80,6 +81,9 @@ void Idle(void *data)
     const int64_t kPeriod = 1000000000 / 60;
     const int64_t kMinimumPause = 4000000;
 
+    if (SnapmawHost::QuitSignalled()) {
+        Tolva::GameManager::Instance()->Stop(); // the frame then closes the window
+    }
     window->Frame();
     const int64_t now = Tolva::MonotonicNanoseconds();
     int64_t pause = kMinimumPause;
@@ -113,6 +117,7 @@ int main(int argc, char **argv)
         return 0;
     }
 
+    SnapmawHost::InstallQuitSignals();
     const SnapmawHost::Folders folders = PrepareFolders();
 
     const char *display = std::getenv("DISPLAY");

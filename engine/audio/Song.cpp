@@ -1,5 +1,6 @@
 #include "engine/audio/Song.h"
 
+#include "engine/core/Report.h"
 #include "engine/core/String.h"
 #include "engine/data/Settings.h"
 
@@ -84,7 +85,11 @@ bool Song::Open()
 {
     Close();
     const StringDyn &path = Resources::Instance()->PathOf(m_id);
-    if (path.Length() == 0 || !MediaReady()) {
+    if (path.Length() == 0) {
+        return false;
+    }
+    if (!MediaReady()) {
+        Report("music", "GStreamer could not be started; the game plays without music");
         return false;
     }
     gchar *uri = gst_filename_to_uri(path.CStr(), nullptr);
@@ -93,6 +98,7 @@ bool Song::Open()
     }
     GstElement *player = gst_element_factory_make("playbin", nullptr);
     if (player == nullptr) {
+        Report("music", "GStreamer's playbin is missing (gstreamer1.0-plugins-base); the game plays without music");
         g_free(uri);
         return false;
     }

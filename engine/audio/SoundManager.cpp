@@ -1,4 +1,5 @@
 #include "engine/audio/SoundManager.h"
+#include "engine/core/Report.h"
 
 #include "engine/data/Resources.h"
 #include "engine/data/Settings.h"
@@ -83,7 +84,11 @@ bool SoundManager::Init()
     // A machine without a sound card runs the game muted; the audio library
     // need not complain about it on the terminal (unless asked to log).
     setenv("ALSOFT_LOGLEVEL", "0", 0);
-    return InitWithDevice(alcOpenDevice(nullptr), nullptr);
+    if (!InitWithDevice(alcOpenDevice(nullptr), nullptr)) {
+        Report("sound", "no audio device could be opened; the game plays without sound effects");
+        return false;
+    }
+    return true;
 }
 
 bool SoundManager::InitWithDevice(ALCdevice *device, const ALCint *attributes)
@@ -121,7 +126,8 @@ NameHash SoundManager::Load(const char *name)
 
 NameHash SoundManager::Load(NameHash id)
 {
-    if (Find(id) != nullptr) {
+    // Without a device no sound can be made; its file is not at fault.
+    if (Find(id) != nullptr || m_lines == nullptr) {
         return id;
     }
     Sound *sound = Resources::Instance()->Get<Sound>(id);

@@ -56,6 +56,13 @@ void Input::Apply(Input_Finger &finger, const TouchEvent &event)
     if (!finger.active) {
         finger.active = true;
         finger.id = event.id;
+        finger.fresh = true;
+    }
+    if (event.phase <= TouchPhase_Idle && finger.fresh) {
+        // No frame has seen this touch: keep it pressed for one frame.
+        finger.ending = true;
+        finger.end = event;
+        return;
     }
     finger.phase = event.phase;
     if (event.phase != TouchPhase_Idle) {
@@ -75,8 +82,10 @@ void Input::Push(const TouchEvent &event)
     if (local.time <= 0.0) {
         local.time = static_cast<double>(std::time(nullptr));
     }
+    // A finger whose tap is ending takes no more events: a new touch with its
+    // id starts in another finger.
     for (unsigned i = 0; i < m_fingerCount; ++i) {
-        if (m_fingers[i].active && m_fingers[i].id == local.id) {
+        if (m_fingers[i].active && !m_fingers[i].ending && m_fingers[i].id == local.id) {
             Apply(m_fingers[i], local);
             return;
         }
@@ -94,7 +103,13 @@ void Input::BeginFrame()
 {
     unsigned pressed = 0;
     for (unsigned i = 0; i < m_fingerCount; ++i) {
-        if (m_fingers[i].IsPressed()) {
+        Input_Finger &finger = m_fingers[i];
+        if (finger.ending && !finger.fresh) {
+            finger.ending = false;
+            Apply(finger, finger.end);
+        }
+        finger.fresh = false;
+        if (finger.IsPressed()) {
             ++pressed;
         }
     }

@@ -40,6 +40,12 @@ struct Input_Finger {
     bool active = false;
     Vector2 position;
     int phase = TouchPhase_Idle;
+    // The touch began after the last frame started: no frame has seen it yet.
+    bool fresh = false;
+    // The touch ended before any frame saw it; the end is held back until the
+    // next frame, so that one frame sees the touch begin and the next sees it end.
+    bool ending = false;
+    TouchEvent end;
 
     bool IsPressed() const { return phase > TouchPhase_Idle; }
 };
@@ -53,8 +59,12 @@ public:
 
     // Replaces the fingers with n idle ones when n differs from the current count.
     void SetFingerCount(unsigned n);
+    // Feeds one touch event. A touch that begins and ends between two frames
+    // (a quick tap) is not lost: the next frame sees it pressed where it began,
+    // and the frame after sees it released where it ended.
     void Push(const TouchEvent &event);
-    // Counts the pressed fingers; the first step of every frame.
+    // Ends the taps that the previous frame saw, then counts the pressed
+    // fingers; the first step of every frame.
     void BeginFrame();
 
     unsigned PressedCount() const { return m_pressedCount; }

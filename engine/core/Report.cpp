@@ -16,10 +16,12 @@ struct ReportState {
     std::set<std::string> printed;
 };
 
+// Never destroyed: stores that save in their destructors at program end may
+// still have something to say after the other statics are gone.
 ReportState &State()
 {
-    static ReportState state;
-    return state;
+    static ReportState *state = new ReportState;
+    return *state;
 }
 
 // A bound on the remembered lines: a program that reports thousands of

@@ -1,7 +1,9 @@
 #include "engine/core/String.h"
 
+#include "engine/core/FileRead.h"
+
 #include <strings.h>
-#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -12,6 +14,11 @@
 namespace Tolva {
 
 const StringDyn EmptyString;
+
+namespace {
+// The longest file a string takes in: its length must fit the 32-bit count.
+constexpr size_t kMaxLength = 0x7FFFFFFFu;
+} // namespace
 
 template <class C, class Alloc>
 TString<C, Alloc>::TString(const C *text) : TString()
@@ -412,58 +419,53 @@ bool TString<C, Alloc>::ToBool() const
 }
 
 template <class C, class Alloc>
-bool TString<C, Alloc>::LoadFromFile(const char *path)
+bool TString<C, Alloc>::LoadFromFile(const char *path, size_t maxSize, FileRead_Status *status)
 {
     Clear();
-    if (path == nullptr) {
-        return false;
-    }
-    FILE *file = std::fopen(path, "rb");
-    if (file == nullptr) {
+    size_t fileSize = 0;
+    // Opened without waiting and checked to be a regular file of a sane size
+    // before anything is allocated; a pipe, folder or huge file is refused.
+    const int fd = OpenRegularFile(path, maxSize < kMaxLength ? maxSize : kMaxLength, &fileSize, status);
+    if (fd < 0) {
         return false;
     }
     bool ok = false;
-    struct stat info;
-    // Only regular files have a meaningful size; a folder or a pipe is refused.
-    if (fstat(fileno(file), &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0 &&
-        static_cast<unsigned long long>(info.st_size) < 0xFFFFFFFEull) {
-        unsigned size = static_cast<unsigned>(info.st_size);
-        int utf16 = 0; // 1 little-endian, 2 big-endian
+    unsigned size = static_cast<unsigned>(fileSize);
+    int utf16 = 0; // 1 little-endian, 2 big-endian
+    SetLength(size);
+    if (ReadExactly(fd, this->m_data, size, path)) {
+        unsigned skip = 0;
         if (size >= 2) {
-            unsigned char mark[2];
-            if (std::fread(mark, 1, 2, file) == 2) {
-                if (mark[0] == 0xFF && mark[1] == 0xFE) {
-                    utf16 = 1;
-                } else if (mark[0] == 0xFE && mark[1] == 0xFF) {
-                    utf16 = 2;
-                }
+            const unsigned char first = static_cast<unsigned char>(this->m_data[0]);
+            const unsigned char second = static_cast<unsigned char>(this->m_data[1]);
+            if (first == 0xFF && second == 0xFE) {
+                utf16 = 1;
+            } else if (first == 0xFE && second == 0xFF) {
+                utf16 = 2;
             }
-            if (utf16 != 0) {
-                size -= 2;
-            } else {
-                std::fseek(file, 0, SEEK_SET);
-            }
+            skip = utf16 != 0 ? 2u : 0u;
         }
+        size -= skip;
         if (size > 0) {
-            SetLength(size);
-            if (std::fread(this->m_data, 1, size, file) == size) {
-                if (utf16 != 0) {
-                    const unsigned units = size / 2;
-                    const unsigned low = utf16 == 1 ? 0 : 1;
-                    for (unsigned i = 0; i < units; ++i) {
-                        this->m_data[i] = this->m_data[2 * i + low];
-                    }
-                    size = units;
+            if (utf16 != 0) {
+                const unsigned units = size / 2;
+                const unsigned low = skip + (utf16 == 1 ? 0u : 1u);
+                for (unsigned i = 0; i < units; ++i) {
+                    this->m_data[i] = this->m_data[2 * i + low];
                 }
-                m_length = size;
-                this->m_data[size] = 0;
-                ok = true;
+                size = units;
             }
+            m_length = size;
+            this->m_data[size] = 0;
+            ok = true;
         }
     }
-    std::fclose(file);
+    close(fd);
     if (!ok) {
         Clear();
+        if (status != nullptr) {
+            *status = FileRead_Failed;
+        }
     }
     return ok;
 }

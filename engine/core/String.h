@@ -3,6 +3,7 @@
 #pragma once
 
 #include "engine/core/Array.h"
+#include "engine/core/FileRead.h"
 
 #include <cstdarg>
 
@@ -71,7 +72,11 @@ public:
     double ToFloat() const;
     bool ToBool() const;
 
-    bool LoadFromFile(const char *path);
+    // Reads a whole regular file of at most `maxSize` bytes; a UTF-16 file
+    // (byte-order mark first) is narrowed to its low bytes. A failure other
+    // than a missing file is reported; the string is then empty. `status`
+    // (optional) tells a missing file from a refused one.
+    bool LoadFromFile(const char *path, size_t maxSize = kFileLimit_Media, FileRead_Status *status = nullptr);
     bool SaveToFile(const char *path) const;
 
 private:

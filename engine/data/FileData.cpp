@@ -1,12 +1,15 @@
 #include "engine/data/FileData.h"
 
 #include "engine/core/Hash.h"
+#include "engine/core/Report.h"
 #include "engine/data/PathBuilder.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -47,10 +50,11 @@ FileType FileTypeOf(const char *name)
     return FileType_Other;
 }
 
-FileData::FileData(const char *name, int kind) : m_bytes(g_noBytes), m_name(name), m_type(FileTypeOf(name))
+FileData::FileData(const char *name, int kind, size_t maxSize)
+    : m_bytes(g_noBytes), m_name(name), m_type(FileTypeOf(name))
 {
     m_path.Assign(PathBuilder::Instance()->Build(name, kind));
-    Read();
+    Read(maxSize);
 }
 
 FileData::FileData(const char *name, const void *bytes, size_t size)
@@ -79,28 +83,26 @@ FileData::~FileData()
     }
 }
 
-void FileData::Read()
+void FileData::Read(size_t maxSize)
 {
-    FILE *file = std::fopen(m_path.CStr(), "rb");
-    if (file == nullptr) {
+    size_t size = 0;
+    const int fd = OpenRegularFile(m_path.CStr(), maxSize, &size, &m_status);
+    if (fd < 0) {
         return;
     }
-    struct stat info;
-    // Only a regular file has a size to trust; a folder or a device is unreadable here.
-    if (fstat(fileno(file), &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
-        const size_t size = static_cast<size_t>(info.st_size);
-        unsigned char *bytes = static_cast<unsigned char *>(std::malloc(size + 1));
-        if (bytes != nullptr) {
-            if (std::fread(bytes, 1, size, file) == size) {
-                bytes[size] = 0;
-                m_bytes = bytes;
-                m_size = size;
-            } else {
-                std::free(bytes);
-            }
-        }
+    unsigned char *bytes = static_cast<unsigned char *>(std::malloc(size + 1));
+    if (bytes == nullptr) {
+        Report(m_path.CStr(), "not enough memory to read its %zu bytes", size);
+        m_status = FileRead_Failed;
+    } else if (ReadExactly(fd, bytes, size, m_path.CStr())) {
+        bytes[size] = 0;
+        m_bytes = bytes;
+        m_size = size;
+    } else {
+        std::free(bytes);
+        m_status = FileRead_Failed;
     }
-    std::fclose(file);
+    close(fd);
 }
 
 bool FileExists(const char *path)
@@ -165,14 +167,60 @@ bool ReplaceFile(const char *path, const void *bytes, size_t size)
     }
     bool ok = fchmod(fd, 0644) == 0 && WriteAll(fd, static_cast<const unsigned char *>(bytes), size) &&
               fsync(fd) == 0;
-    ok = (close(fd) == 0) && ok;
-    ok = ok && rename(temporary.CStr(), path) == 0;
+    int failure = ok ? 0 : errno;
+    if (close(fd) != 0 && ok) {
+        ok = false;
+        failure = errno;
+    }
+    if (ok && rename(temporary.CStr(), path) != 0) {
+        ok = false;
+        failure = errno;
+    }
     if (!ok) {
         unlink(temporary.CStr());
+        errno = failure; // the caller reports the step that failed, not the clean-up
         return false;
     }
     SyncFolderOf(path);
     return true;
+}
+
+void RemoveLeftoverTemporaries(const char *path)
+{
+    if (path == nullptr) {
+        return;
+    }
+    StringDyn folder(path);
+    StripFileName(folder);
+    const char *base = path + folder.Length();
+    const size_t baseLength = std::strlen(base);
+    if (baseLength == 0) {
+        return;
+    }
+    DIR *dir = opendir(folder.Length() > 0 ? folder.CStr() : ".");
+    if (dir == nullptr) {
+        return;
+    }
+    StringDyn candidate;
+    while (const dirent *entry = readdir(dir)) {
+        // Exactly "<name>." and the six letters or digits mkstemp puts there.
+        const char *name = entry->d_name;
+        if (std::strlen(name) != baseLength + 7 || std::strncmp(name, base, baseLength) != 0 ||
+            name[baseLength] != '.') {
+            continue;
+        }
+        bool pattern = true;
+        for (size_t i = baseLength + 1; i < baseLength + 7; ++i) {
+            pattern = pattern && std::isalnum(static_cast<unsigned char>(name[i])) != 0;
+        }
+        candidate.Assign(folder);
+        candidate.Append(name);
+        struct stat info;
+        if (pattern && lstat(candidate.CStr(), &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == getuid()) {
+            unlink(candidate.CStr());
+        }
+    }
+    closedir(dir);
 }
 
 bool MakeFolder(const char *path)

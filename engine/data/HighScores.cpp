@@ -148,7 +148,7 @@ void HighScores::Load()
     m_tableId = 0;
     m_entryIndex = 0;
     StringDyn text;
-    if (text.LoadFromFile(m_path.CStr())) {
+    if (text.LoadFromFile(m_path.CStr(), kFileLimit_Document)) {
         Parse(text.CStr());
     }
 }

@@ -1,5 +1,6 @@
 #include "engine/data/Resources.h"
 
+#include "engine/core/Report.h"
 #include "engine/core/Util.h"
 
 namespace Tolva {
@@ -48,6 +49,14 @@ Resource::Resource(ResourceKind kind, NameHash id, const char *path) : m_id(id),
 {
 }
 
+void Resource::ReportDamaged() const
+{
+    static const char *const kKinds[] = {"content", "an image", "music", "a sound", "a font", "a model"};
+    const unsigned kind = static_cast<unsigned>(m_kind);
+    Report(m_path.CStr(), "could not be loaded as %s (damaged, or of a kind that cannot be decoded)",
+           kind < sizeof kKinds / sizeof kKinds[0] ? kKinds[kind] : kKinds[0]);
+}
+
 Resources *Resources::Instance()
 {
     static Resources instance;
@@ -58,7 +67,12 @@ bool Resources::LoadList()
 {
     Clear();
     StringDyn text;
-    if (!text.LoadFromFile(PathBuilder::Instance()->Build("res.xml", PathKind_Resource).CStr())) {
+    const StringDyn &path = PathBuilder::Instance()->Build("res.xml", PathKind_Resource);
+    FileRead_Status status = FileRead_Ok;
+    if (!text.LoadFromFile(path.CStr(), kFileLimit_Text, &status)) {
+        if (status == FileRead_Missing) {
+            Report(path.CStr(), "is missing; the game has no content to show");
+        }
         return false;
     }
     ResourceParser parser(this);
@@ -129,6 +143,7 @@ void ResourceParser::StartItem(const StringPairs &attributes)
     ToLowerInPlace(fileName.Buffer());
     const StringDyn &path = PathBuilder::Instance()->Build(fileName.CStr(), PathKind_Resource);
     if (!FileExists(path.CStr())) {
+        Report(path.CStr(), "is listed in res.xml but cannot be found or read");
         return;
     }
     Resource *entry = MakeEntry(m_kind, HashName(idName.CStr()), path.CStr());

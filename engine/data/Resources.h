@@ -4,6 +4,7 @@
 
 #include "engine/core/Array.h"
 #include "engine/core/Hash.h"
+#include "engine/core/Report.h"
 #include "engine/core/String.h"
 #include "engine/data/FileData.h"
 #include "engine/data/PathBuilder.h"
@@ -53,6 +54,8 @@ public:
     ResourceKind Kind() const { return m_kind; }
     const StringDyn &Path() const { return m_path; }
     ResourceParam (&Params())[kResourceParams] { return m_params; }
+    // Says once that the file is there but its contents could not be used.
+    void ReportDamaged() const;
     const ResourceParam (&Params() const)[kResourceParams] { return m_params; }
 
 private:
@@ -91,12 +94,16 @@ public:
         }
         FileData file(Path().CStr(), PathKind_Full);
         if (file.Size() == 0) {
+            if (file.Status() == FileRead_Missing) {
+                Report(Path().CStr(), "is missing");
+            }
             return false;
         }
         T *object = new T(Id());
         object->SetParams(Params());
         if (!object->Load(file)) {
             object->Release();
+            ReportDamaged();
             return false;
         }
         m_object = object;
@@ -116,7 +123,11 @@ public:
             return true;
         }
         FileData file(Path().CStr(), PathKind_Full);
-        return m_object->Load(file);
+        if (!m_object->Load(file)) {
+            ReportDamaged();
+            return false;
+        }
+        return true;
     }
 
     T *Object() const { return m_object; }

@@ -1,8 +1,15 @@
 #include "engine/data/Settings.h"
 
 #include "engine/core/Hash.h"
+#include "engine/core/Report.h"
 #include "engine/data/FileData.h"
 #include "engine/data/PathBuilder.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 namespace Tolva {
 
@@ -12,6 +19,8 @@ const char *const kKeys[Settings::kSwitches] = {
     "sound", "music", "online_highscores", "button_mode", "setting1",
     "setting2", "setting3", "setting4", "setting5",
 };
+
+constexpr NameHash kRoot = HashName("settings");
 
 } // namespace
 
@@ -23,15 +32,38 @@ Settings *Settings::Instance()
 
 Settings::Settings(const char *path) : m_path(path)
 {
-    StringDyn text;
-    if (text.LoadFromFile(m_path.CStr())) {
-        Parse(text.CStr());
+    RemoveLeftoverTemporaries(m_path.CStr());
+    Load();
+}
+
+void Settings::Load()
+{
+    struct stat info;
+    if (lstat(m_path.CStr(), &info) != 0 && errno == ENOENT) {
+        return; // the first start: the defaults
     }
+    StringDyn text;
+    if (text.LoadFromFile(m_path.CStr(), kFileLimit_Document)) {
+        m_recognised = false;
+        Parse(text.CStr());
+        Release();
+        if (m_recognised) {
+            m_savedFlags = m_flags;
+            m_fileCurrent = true;
+            return;
+        }
+    }
+    m_flags = 0xFFFFFFFFu;
+    m_keepAside = true;
+    Report(m_path.CStr(), "could not be read as settings; the defaults are used, and the file will be kept as %s.bad",
+           m_path.CStr());
 }
 
 Settings::~Settings()
 {
-    Save();
+    if (!m_fileCurrent || m_savedFlags != m_flags) {
+        Save();
+    }
 }
 
 bool Settings::Set(unsigned bit, bool on)
@@ -43,6 +75,9 @@ bool Settings::Set(unsigned bit, bool on)
         } else {
             m_flags &= ~(1u << bit);
         }
+    }
+    if (was != IsOn(bit) && !(m_fileCurrent && m_savedFlags == m_flags)) {
+        Save();
     }
     return was;
 }
@@ -63,18 +98,43 @@ StringDyn Settings::ToText() const
     return text;
 }
 
-bool Settings::Save() const
+bool Settings::Save()
 {
+    if (m_keepAside) {
+        StringDyn aside(m_path);
+        aside.Append(".bad");
+        if (std::rename(m_path.CStr(), aside.CStr()) != 0 && errno != ENOENT) {
+            Report(m_path.CStr(), "could not be kept as %s (%s); not replaced, so the settings are not saved",
+                   aside.CStr(), std::strerror(errno));
+            return false;
+        }
+        m_keepAside = false;
+        Report(m_path.CStr(), "the unreadable file was kept as %s; a new one is written", aside.CStr());
+    }
     const StringDyn text = ToText();
-    return ReplaceFile(m_path.CStr(), text.CStr(), text.Length());
+    if (!ReplaceFile(m_path.CStr(), text.CStr(), text.Length())) {
+        Report(m_path.CStr(), "could not be saved: %s; the changed settings last only until the game ends",
+               std::strerror(errno));
+        m_fileCurrent = false;
+        return false;
+    }
+    m_savedFlags = m_flags;
+    m_fileCurrent = true;
+    return true;
 }
 
 bool Settings::OnElementStart(const StringDyn &name, const StringPairs &attributes)
 {
     const NameHash hash = HashName(name.CStr());
+    if (hash == kRoot) {
+        m_recognised = true;
+        return true;
+    }
     for (unsigned bit = 0; bit < kSwitches; ++bit) {
         if (hash == HashName(kKeys[bit])) {
-            Set(bit, attributes.Get("value", 5).ToBool());
+            m_recognised = true;
+            const bool on = attributes.Get("value", 5).ToBool();
+            m_flags = on ? (m_flags | (1u << bit)) : (m_flags & ~(1u << bit));
             break;
         }
     }

@@ -1,5 +1,6 @@
 #include "engine/graphics/Model.h"
 
+#include "engine/core/Report.h"
 #include "engine/data/FileData.h"
 #include "engine/graphics/WavefrontParser.h"
 
@@ -68,7 +69,11 @@ bool Model::LoadFromFile(const FileData &file)
     WavefrontParser parser;
     parser.Read(this, file.Text(), file.Path().CStr());
     // A file that gave no mesh at all (no "o" object with faces) is no model.
-    return m_meshes.Count() > 0 || m_children.Count() > 0;
+    if (m_meshes.Count() == 0 && m_children.Count() == 0) {
+        Report(file.Path().CStr(), "holds no shape that can be drawn (damaged?)");
+        return false;
+    }
+    return true;
 }
 
 void Model::Draw()

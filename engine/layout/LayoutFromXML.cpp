@@ -1,5 +1,6 @@
 #include "engine/layout/LayoutFromXML.h"
 
+#include "engine/core/Report.h"
 #include "engine/layout/Layout.h"
 #include "engine/layout/LayoutAnimation.h"
 #include "engine/layout/Macros.h"
@@ -140,11 +141,22 @@ bool LayoutFromXML::Load(Layout *layout, const char *path)
         return false;
     }
     StringDyn text;
-    if (path == nullptr || !text.LoadFromFile(path)) {
+    FileRead_Status status = FileRead_Ok;
+    if (path == nullptr || !text.LoadFromFile(path, kFileLimit_Text, &status)) {
+        if (path != nullptr && status == FileRead_Missing) {
+            Report(path, "is missing; its screen stays empty");
+        }
         layout->Reset();
         return false;
     }
-    return LoadText(layout, text);
+    if (!LoadText(layout, text)) {
+        return false;
+    }
+    // Every screen starts its layouts with "main"; without it nothing shows.
+    if (layout->FindAnimation(HashName("main")) == nullptr) {
+        Report(path, "has no animation named \"main\" (damaged?); its screen stays empty");
+    }
+    return true;
 }
 
 bool LayoutFromXML::LoadText(Layout *layout, StringDyn &text)

@@ -1,6 +1,7 @@
 #include "engine/particles/ParticleEffect.h"
 
 #include "engine/core/Random.h"
+#include "engine/core/Report.h"
 #include "engine/data/FileData.h"
 #include "engine/data/PathBuilder.h"
 #include "engine/data/Resources.h"
@@ -571,8 +572,11 @@ ParticleEffect_Combi::ParticleEffect_Combi(const char *fileName)
 
 bool ParticleEffect_Combi::LoadFile(const char *fileName)
 {
-    FileData file(fileName, PathKind_Resource);
+    FileData file(fileName, PathKind_Resource, kFileLimit_Text);
     if (file.Size() == 0) {
+        if (file.Status() == FileRead_Missing) {
+            Report(file.Path().CStr(), "is missing; its particle effect does not show");
+        }
         Release();
         return false;
     }

@@ -1,5 +1,6 @@
 // Feeds any bytes to the markup reader through each of its data-file readers:
 // the resource list, the settings and the high scores.
+#include "engine/core/Report.h"
 #include "engine/data/HighScores.h"
 #include "engine/data/Resources.h"
 #include "engine/data/Settings.h"
@@ -10,6 +11,12 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
+    // Items whose files are missing are reported; the run need not print them.
+    static const bool quiet = [] {
+        Tolva::SetReportSink([](const char *) {});
+        return true;
+    }();
+    (void)quiet;
     // Stores whose files can never be read or written, so nothing touches the disk.
     static Tolva::Settings *settings = new Tolva::Settings("/nonexistent/settings.xml");
     static Tolva::HighScores *scores = [] {

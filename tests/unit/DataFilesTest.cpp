@@ -3,29 +3,89 @@
 #include "engine/data/PathBuilder.h"
 #include "engine/data/Resources.h"
 #include "engine/data/Settings.h"
+#include "engine/core/Report.h"
 #include "tests/support/ResourceFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 using namespace Tolva;
 namespace fs = std::filesystem;
 
 namespace {
 
+std::vector<std::string> g_reports;
+
+void CollectReport(const char *line)
+{
+    g_reports.emplace_back(line);
+}
+
 // Runs a test inside a fresh folder with res/ and docs/, as the program's own
-// folder would be.
+// folder would be. Reports are collected instead of printed.
 class DataFolder : public TestSupport::ResourceFolderTest {
+protected:
+    void SetUp() override
+    {
+        g_reports.clear();
+        ResetReports();
+        SetReportProgram("snapmaw");
+        SetReportSink(CollectReport);
+    }
+    void TearDown() override
+    {
+        SetReportSink(nullptr);
+        SetReportProgram("tolva");
+        ResetReports();
+    }
+    // Forgets the reports so far, also those that would not be printed twice.
+    static void ForgetReports()
+    {
+        g_reports.clear();
+        ResetReports();
+    }
+    // Whether exactly one report names `subject` and says `words`.
+    static bool Reported(const std::string &subject, const std::string &words)
+    {
+        int found = 0;
+        for (const std::string &line : g_reports) {
+            if (line.rfind("snapmaw: " + subject + ": ", 0) == 0 && line.find(words) != std::string::npos) {
+                ++found;
+            }
+        }
+        return found == 1;
+    }
+    static std::string Reports()
+    {
+        std::string all;
+        for (const std::string &line : g_reports) {
+            all += line + "\n";
+        }
+        return all;
+    }
 };
+
+// A file of `size` bytes that takes no room on the disk.
+void Sparse(const char *path, off_t size)
+{
+    const int fd = open(path, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(ftruncate(fd, size), 0);
+    close(fd);
+}
 
 std::string SettingsText(const char *sound, const char *music)
 {
@@ -100,6 +160,104 @@ TEST_F(DataFolder, FileDataReadsWholeFilesOrNothing)
     EXPECT_TRUE(MakeFolder("./new"));
     EXPECT_TRUE(fs::is_directory("new"));
     EXPECT_FALSE(MakeFolder("./res/data.bin"));
+}
+
+TEST_F(DataFolder, PipesFoldersAndOversizedFilesAreRefusedWithAWord)
+{
+    // A reader that waited for a writer would hang here; the alarm ends the
+    // test program instead of letting it hang for good.
+    alarm(20);
+    ASSERT_EQ(mkfifo("res/pipe.xml", 0644), 0);
+    ASSERT_EQ(mkfifo("docs/settings.xml", 0644), 0);
+    Sparse("res/huge.xml", (off_t(4) << 30) + 1); // past what any 32-bit length holds
+    Sparse("res/big.xml", (off_t(16) << 20) + 1);
+    Sparse("res/big.png", (off_t(256) << 20) + 1);
+    Sparse("docs/highscores.dat", (off_t(1) << 20) + 1);
+    Write("res/fits.xml", "<l/>");
+    fs::create_directory("res/folder.xml");
+
+    struct Case {
+        const char *path;
+        size_t limit;
+        const char *words; // null: read
+    };
+    const Case cases[] = {
+        {"res/pipe.xml", kFileLimit_Text, "not a regular file"},
+        {"docs/settings.xml", kFileLimit_Document, "not a regular file"},
+        {"res/huge.xml", kFileLimit_Media, "too large"},
+        {"res/big.xml", kFileLimit_Text, "too large"},
+        {"res/big.xml", kFileLimit_Media, nullptr},
+        {"docs/highscores.dat", kFileLimit_Document, "too large"},
+        {"res/folder.xml", kFileLimit_Text, "is a folder"},
+        {"res/fits.xml", kFileLimit_Document, nullptr},
+    };
+    for (const Case &c : cases) {
+        ForgetReports();
+        StringDyn text("before");
+        FileRead_Status status = FileRead_Ok;
+        EXPECT_EQ(text.LoadFromFile(c.path, c.limit, &status), c.words == nullptr) << c.path;
+        if (c.words != nullptr) {
+            EXPECT_EQ(status, FileRead_Failed) << c.path;
+            EXPECT_TRUE(text.IsEmpty());
+            EXPECT_TRUE(Reported(c.path, c.words)) << c.path << ": " << Reports();
+        }
+    }
+
+    // The same for bytes, with each kind's limit.
+    ForgetReports();
+    FileData pipe("res/pipe.xml", PathKind_Full);
+    EXPECT_EQ(pipe.Size(), 0u);
+    EXPECT_EQ(pipe.Status(), FileRead_Failed);
+    FileData big("res/big.png", PathKind_Full);
+    EXPECT_EQ(big.Size(), 0u);
+    FileData bigText("res/big.xml", PathKind_Full, kFileLimit_Text);
+    EXPECT_EQ(bigText.Size(), 0u);
+    FileData missing("res/missing.png", PathKind_Full);
+    EXPECT_EQ(missing.Status(), FileRead_Missing);
+    EXPECT_TRUE(Reported("res/pipe.xml", "not a regular file")) << Reports();
+    EXPECT_TRUE(Reported("res/big.png", "too large")) << Reports();
+    EXPECT_TRUE(Reported("res/big.xml", "too large")) << Reports();
+    EXPECT_EQ(g_reports.size(), 3u) << "a missing file is the caller's to report: " << Reports();
+
+    // Settings and high scores read through a pipe or a huge file keep their defaults.
+    Settings settings("docs/settings.xml");
+    EXPECT_TRUE(settings.IsOn(Setting_Music));
+    HighScores scores("docs/highscores.dat");
+    scores.Setup(1, 2, 4);
+    EXPECT_EQ(scores.Table(0).Entry(0).Score(), 0u);
+    alarm(0);
+}
+
+TEST_F(DataFolder, MissingAndDamagedContentIsReportedOnce)
+{
+    Write("res/res.xml",
+          "<res><textures><item value='gone.png'/><item value='bad.png'/></textures>"
+          "<fonts><item value='bad.ttf'/></fonts></res>");
+    Write("res/bad.png", "not a picture");
+    Write("res/bad.ttf", "not a font");
+    Resources *registry = Resources::Instance();
+    ASSERT_TRUE(registry->LoadList());
+    EXPECT_TRUE(Reported("./res/gone.png", "cannot be found")) << Reports();
+    ASSERT_NE(registry->Find(HashName("bad")), nullptr);
+    // The registry tries again on every request; the report stays one line.
+    for (int frame = 0; frame < 3; ++frame) {
+        EXPECT_FALSE(registry->Find(HashName("bad"))->Load());
+    }
+    EXPECT_TRUE(Reported("./res/bad.png", "could not be loaded as an image")) << Reports();
+    fs::remove("res/bad.png");
+    Resource *bad = nullptr;
+    for (unsigned i = 0; i < registry->Count(); ++i) {
+        if (std::string((*registry)[i]->Path().CStr()) == "./res/bad.png") {
+            bad = (*registry)[i];
+        }
+    }
+    ASSERT_NE(bad, nullptr);
+    EXPECT_FALSE(bad->Load());
+    EXPECT_TRUE(Reported("./res/bad.png", "is missing")) << Reports();
+
+    fs::remove("res/res.xml");
+    EXPECT_FALSE(registry->LoadList());
+    EXPECT_TRUE(Reported("./res/res.xml", "is missing")) << Reports();
 }
 
 TEST_F(DataFolder, ResourceListSectionsItemsAndParameters)
@@ -260,6 +418,85 @@ TEST_F(DataFolder, SettingsDefaultsReadingAndWriting)
     EXPECT_STREQ(Settings::Key(Setting_MultiPlayer), "setting1");
 }
 
+TEST_F(DataFolder, SettingsAreSavedWhenASwitchChanges)
+{
+    Settings settings("docs/settings.xml");
+    EXPECT_FALSE(fs::exists("docs/settings.xml")) << "reading alone writes nothing";
+    settings.Set(Setting_Music, false);
+    EXPECT_EQ(Read("docs/settings.xml"), SettingsText("1", "0")) << "saved at once, not only at the end";
+    // Setting a switch to the value it has writes nothing (the options screen
+    // does that on every frame).
+    fs::remove("docs/settings.xml");
+    settings.Set(Setting_Music, false);
+    settings.Set(Setting_Sound, true);
+    EXPECT_FALSE(fs::exists("docs/settings.xml"));
+    settings.Set(Setting_Sound, false);
+    EXPECT_EQ(Read("docs/settings.xml"), SettingsText("0", "0"));
+}
+
+TEST_F(DataFolder, AnUnreadableSettingsFileIsKeptAside)
+{
+    struct Case {
+        const char *name;
+        void (*make)();
+    };
+    const Case cases[] = {
+        {"garbage", [] { Write("docs/settings.xml", std::string("\x00\x01<<bin", 7)); }},
+        {"other xml", [] { Write("docs/settings.xml", "<html><body>hello</body></html>"); }},
+        {"pipe", [] { mkfifo("docs/settings.xml", 0644); }},
+        {"huge", [] { Sparse("docs/settings.xml", off_t(4) << 30); }},
+    };
+    for (const Case &c : cases) {
+        fs::remove("docs/settings.xml");
+        fs::remove("docs/settings.xml.bad"); // a pipe from the case before would block the write
+        Write("docs/settings.xml.bad", "an older unreadable file");
+        c.make();
+        const fs::file_status before = fs::symlink_status("docs/settings.xml");
+        ForgetReports();
+        {
+            Settings settings("docs/settings.xml");
+            EXPECT_TRUE(settings.IsOn(Setting_Music)) << c.name;
+            EXPECT_TRUE(Reported("docs/settings.xml", "could not be read as settings")) << c.name << Reports();
+            settings.Set(Setting_Music, false);
+        }
+        EXPECT_EQ(fs::symlink_status("docs/settings.xml.bad").type(), before.type()) << c.name;
+        if (before.type() == fs::file_type::regular) {
+            EXPECT_NE(fs::file_size("docs/settings.xml.bad"), std::string("an older unreadable file").size())
+                << c.name << ": one generation, the newest";
+        }
+        EXPECT_EQ(Read("docs/settings.xml"), SettingsText("1", "0")) << c.name;
+        EXPECT_TRUE(Reported("docs/settings.xml", "was kept as docs/settings.xml.bad")) << c.name << Reports();
+    }
+
+    // A readable file is never moved aside.
+    fs::remove("docs/settings.xml.bad");
+    {
+        Settings settings("docs/settings.xml");
+        settings.Set(Setting_Sound, false);
+    }
+    EXPECT_FALSE(fs::exists("docs/settings.xml.bad"));
+}
+
+TEST_F(DataFolder, TemporariesLeftByAnInterruptedSaveAreRemoved)
+{
+    const char *const leftovers[] = {"docs/settings.xml.a1B2c3", "docs/settings.xml.ZZZZZZ"};
+    const char *const others[] = {"docs/settings.xml.bad", "docs/settings.xml.a1B2c", "docs/settings.xml.a1-2c3",
+                                  "docs/notes.xml.a1B2c3", "docs/settings.xml"};
+    for (const char *path : leftovers) {
+        Write(path, "<settings><so");
+    }
+    for (const char *path : others) {
+        Write(path, "<settings/>");
+    }
+    Settings settings("docs/settings.xml");
+    for (const char *path : leftovers) {
+        EXPECT_FALSE(fs::exists(path)) << path;
+    }
+    for (const char *path : others) {
+        EXPECT_TRUE(fs::exists(path)) << path;
+    }
+}
+
 TEST_F(DataFolder, FailedSettingsSaveKeepsTheOldFile)
 {
     const std::string old = SettingsText("1", "0");
@@ -273,12 +510,13 @@ TEST_F(DataFolder, FailedSettingsSaveKeepsTheOldFile)
         setrlimit(RLIMIT_FSIZE, &limit);
         Settings *settings = new Settings("docs/settings.xml");
         settings->Set(Setting_Sound, false);
-        _exit(settings->Save() ? 1 : 0);
+        const bool saved = settings->Save();
+        _exit(saved ? 1 : Reported("docs/settings.xml", "could not be saved: File too large") ? 0 : 2);
     }
     int status = 0;
     waitpid(child, &status, 0);
     ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "the save should have reported failure";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the save should have failed (1), with one message (2)";
     EXPECT_EQ(Read("docs/settings.xml"), old);
     EXPECT_EQ(std::distance(fs::directory_iterator("docs"), fs::directory_iterator()), 1)
         << "no temporary file is left behind";
@@ -286,9 +524,11 @@ TEST_F(DataFolder, FailedSettingsSaveKeepsTheOldFile)
 
 TEST_F(DataFolder, SettingsSurviveBeingKilledDuringSaves)
 {
-    const std::string a = SettingsText("1", "0");
-    const std::string b = SettingsText("0", "1");
-    Write("docs/settings.xml", a);
+    // Every change is saved, so any of the four combinations may be on the
+    // disk; never a mix or a half-written file.
+    const std::string whole[] = {SettingsText("1", "0"), SettingsText("0", "1"), SettingsText("0", "0"),
+                                 SettingsText("1", "1")};
+    Write("docs/settings.xml", whole[0]);
     for (int round = 0; round < 12; ++round) {
         const pid_t child = fork();
         ASSERT_GE(child, 0);
@@ -304,8 +544,11 @@ TEST_F(DataFolder, SettingsSurviveBeingKilledDuringSaves)
         kill(child, SIGKILL);
         waitpid(child, nullptr, 0);
         const std::string now = Read("docs/settings.xml");
-        EXPECT_TRUE(now == a || now == b) << "round " << round << ": " << now;
+        EXPECT_NE(std::find(std::begin(whole), std::end(whole), now), std::end(whole)) << "round " << round << ": " << now;
     }
+    // Whatever temporary file a kill left behind is gone after the next start.
+    Settings settings("docs/settings.xml");
+    EXPECT_EQ(std::distance(fs::directory_iterator("docs"), fs::directory_iterator()), 1);
 }
 
 TEST_F(DataFolder, HighScoresAreRankedWhenRead)

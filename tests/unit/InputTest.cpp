@@ -50,20 +50,46 @@ TEST_F(InputTest, MouseIsAlwaysFingerZero)
     EXPECT_FALSE(input.IsPressed(1));
 }
 
-TEST_F(InputTest, DownThenUpWithinOneFrameLeavesTheUpPosition)
+TEST_F(InputTest, ATapBetweenTwoFramesIsSeenBeginningAndEnding)
 {
+    // A click as xdotool or a quick finger makes it: down and up before the next frame.
     input.Push(Event(320, 480, TouchPhase_Down));
     input.Push(Event(160, 240, TouchPhase_Up));
     input.BeginFrame();
-    EXPECT_FALSE(input.IsPressed(0));
+    EXPECT_TRUE(input.IsPressed(0)) << "the frame after the tap sees it begin";
+    EXPECT_EQ(input.PressedCount(), 1u);
+    EXPECT_FLOAT_EQ(input.Position(0).x, 0.5f);
+    EXPECT_FLOAT_EQ(input.Position(0).y, 0.5f);
+    input.BeginFrame();
+    EXPECT_FALSE(input.IsPressed(0)) << "the frame after that sees it end";
     EXPECT_EQ(input.PressedCount(), 0u);
     EXPECT_FLOAT_EQ(input.Position(0).x, 0.25f);
     EXPECT_FLOAT_EQ(input.Position(0).y, 0.25f);
+
+    // A second tap with the same id before that frame starts in the next finger
+    // and is seen the same way; the first still ends on time.
+    input.Push(Event(320, 480, TouchPhase_Down));
+    input.Push(Event(320, 480, TouchPhase_Up));
+    input.BeginFrame();
+    input.Push(Event(64, 96, TouchPhase_Down));
+    input.Push(Event(64, 96, TouchPhase_Up));
+    input.BeginFrame();
+    EXPECT_FALSE(input.IsPressed(0));
+    EXPECT_TRUE(input.IsPressed(1));
+    input.BeginFrame();
+    EXPECT_EQ(input.PressedCount(), 0u);
+
+    // A touch that a frame has seen ends at once.
+    input.Push(Event(320, 480, TouchPhase_Down));
+    input.BeginFrame();
+    input.Push(Event(0, 0, TouchPhase_Up));
+    EXPECT_FALSE(input.IsPressed(0));
 }
 
 TEST_F(InputTest, IdleEventEndsTheTouchWithoutMoving)
 {
     input.Push(Event(320, 480, TouchPhase_Down));
+    input.BeginFrame();
     input.Push(Event(0, 0, TouchPhase_Idle));
     EXPECT_FALSE(input.IsPressed(0));
     EXPECT_FLOAT_EQ(input.Position(0).x, 0.5f);

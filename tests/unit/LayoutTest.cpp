@@ -1,5 +1,6 @@
 // Layouts without GL: variables and expressions, value notations, timelines,
 // condition blocks, touch handling and animation switching.
+#include "engine/core/Input.h"
 #include "engine/layout/Layout.h"
 #include "engine/layout/LayoutAnimation.h"
 #include "engine/layout/LayoutFromXML.h"
@@ -385,6 +386,31 @@ TEST(LayoutTouch, EnterLeaveClick)
     EXPECT_EQ(l.Var("log"), "enter1");
     l.Step(0.1f, 110, 110, false);
     EXPECT_EQ(l.Var("log"), "click1");
+}
+
+TEST(LayoutTouch, AClickBetweenTwoFramesPressesTheButton)
+{
+    // The road of a quick click: both mouse events reach the input before the
+    // next frame, and the frames hand finger 0 to the layout.
+    Loaded l(Buttons(false));
+    l.layout.SetVariable("a2", "1");
+    l.layout.PlayAnimation("main");
+    l.Step(0.1f);
+    SetView(0, 0, 480, 320);
+    Input input;
+    TouchEvent event;
+    event.x = 125;
+    event.y = 110;
+    event.id = 1;
+    event.phase = TouchPhase_Down;
+    input.Push(event);
+    event.phase = TouchPhase_Up;
+    input.Push(event);
+    for (int frame = 0; frame < 2; ++frame) {
+        input.BeginFrame();
+        l.layout.Update(0.02f, input.Position(0).x, input.Position(0).y, input.IsPressed(0));
+    }
+    EXPECT_EQ(l.Var("log"), "click2");
 }
 
 TEST(LayoutTouch, KeepPressAndSwallowing)

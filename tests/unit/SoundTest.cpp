@@ -5,6 +5,7 @@
 #include "engine/audio/MusicManager.h"
 #include "engine/audio/SoundManager.h"
 #include "engine/app/GameManager.h"
+#include "engine/core/Report.h"
 #include "engine/data/Settings.h"
 
 #include <AL/al.h>
@@ -372,16 +373,40 @@ public:
     }
 };
 
+std::vector<std::string> g_said;
+
+void Say(const char *line)
+{
+    g_said.emplace_back(line);
+}
+
+// Whether the reports name the missing device and the missing media plugins,
+// once each, and blame no sound or music file.
+bool SaidOnlyWhatIsMissing()
+{
+    unsigned sound = 0;
+    unsigned music = 0;
+    for (const std::string &line : g_said) {
+        sound += line.find("sound: no audio device") != std::string::npos ? 1u : 0u;
+        music += line.find("music: GStreamer") != std::string::npos ? 1u : 0u;
+        if (line.find(".wav") != std::string::npos) {
+            return false;
+        }
+    }
+    return sound == 1 && music == 1;
+}
+
 } // namespace
 
 // The whole game on a machine with no sound output at all and no media
-// plugins: it starts, switches screens and ends without a word.
+// plugins: it starts, switches screens and ends, saying once what is missing.
 TEST_F(NoSoundDevice, GameRunsMutedWithoutAnyAudioBackEnd)
 {
     // The game runs in a fresh process, where nothing has touched the audio yet.
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
+            SetReportSink(Say);
             std::filesystem::create_directory("no-plugins");
             // Read by OpenAL and GStreamer when first used, which is below.
             setenv("ALSOFT_DRIVERS", "no-such-driver", 1);
@@ -403,7 +428,7 @@ TEST_F(NoSoundDevice, GameRunsMutedWithoutAnyAudioBackEnd)
                                game->GetMusicManager()->Find(HashName("theme")) == nullptr;
             GameManager::DestroyInstance();
             Resources::Instance()->Clear();
-            std::exit(switched && muted ? 0 : 1);
+            std::exit(!switched || !muted ? 1 : SaidOnlyWhatIsMissing() ? 0 : 2);
         },
         ::testing::ExitedWithCode(0), "^$");
 }
