@@ -138,13 +138,20 @@ e2e_wait() {
   done
 }
 
-# The earlier form: waits up to 60 s and returns 1 instead of failing.
-e2e_wait_for() {
-  local deadline=$((SECONDS + 60))
+# e2e_wait_for_seconds SECONDS COMMAND [ARGS...]: like e2e_wait, but returns 1
+# after the deadline instead of failing.
+e2e_wait_for_seconds() {
+  local deadline=$((SECONDS + $1))
+  shift
   until "$@"; do
     [ "$SECONDS" -lt "$deadline" ] || return 1
     sleep 0.1
   done
+}
+
+# The earlier form: waits up to 60 s and returns 1 instead of failing.
+e2e_wait_for() {
+  e2e_wait_for_seconds 60 "$@"
 }
 
 # ---- The game -------------------------------------------------------------
@@ -429,11 +436,7 @@ e2e_tap_until() {
   deadline=$((SECONDS + seconds))
   while true; do
     e2e_tap "$x" "$y"
-    retry=$((SECONDS + 15))
-    while [ "$SECONDS" -lt "$retry" ]; do
-      "$@" && return 0
-      sleep 0.1
-    done
+    e2e_wait_for_seconds 15 "$@" && return 0
     [ "$SECONDS" -lt "$deadline" ] || e2e_fail "tapped ($x, $y) for $seconds s and waited for $what"
   done
 }

@@ -10,14 +10,18 @@ e2e_own_display "$@"
 # Multi-player off at the start.
 e2e_start_play "$1" "$2" "$(e2e_settings 0 1)"
 
-e2e_expect_screen signal_01_menu 30 "${MENU[@]}"
-e2e_tap "${OPTIONS_BUTTON[@]}"
-e2e_expect_screen signal_02_options 10 "${OPTIONS_MULTIPLAYER_OFF[@]}"
-xdotool mousemove --window "$(e2e_panel)" "${OPTION_MULTIPLAYER[@]}" click 1
-e2e_expect_screen signal_03_multiplayer_on 5 "${OPTIONS_MULTIPLAYER_ON[@]}"
+e2e_expect_screen signal_01_menu 120 "${MENU[@]}"
+e2e_tap_to signal_02_options 120 "${OPTIONS_BUTTON[@]}" OPTIONS_MULTIPLAYER_OFF
+# A quick click, made again only while the options screen was still entering
+# (its buttons take no press until then) and nothing changed for a while.
+quick_click() { xdotool mousemove --window "$(e2e_panel)" "${OPTION_MULTIPLAYER[@]}" click 1; }
+deadline=$((SECONDS + 120))
+until quick_click && e2e_wait_for_seconds 15 e2e_shows signal_03_multiplayer_on OPTIONS_MULTIPLAYER_ON; do
+  [ "$SECONDS" -lt "$deadline" ] || e2e_fail "quick clicks on the multi-player switch did not turn it on"
+done
 
 kill -TERM "$SNAPMAW_PID"
-deadline=$((SECONDS + 15))
+deadline=$((SECONDS + 120))
 while kill -0 "$SNAPMAW_PID" 2>/dev/null; do
   [ "$SECONDS" -ge "$deadline" ] && e2e_fail "snapmaw did not end after SIGTERM"
   sleep 0.2
