@@ -1,5 +1,6 @@
 // Drawing each screen of the game on the headless EGL context at 640 x 960:
-// the time of one drawn frame (until the GL has finished it), and the GL
+// the processor time of one drawn frame (until the GL has finished it; the
+// "Time" column), and the GL
 // calls of one frame, counted through GLCounter. The screens come from the
 // screen tour with the shipped content, so the program runs from the
 // program's folder, beside res/ (it changes there itself).
@@ -11,13 +12,14 @@
 // client (pointers into and index lists from client memory), uploads
 // (buffer data sent).
 #include "bench/GLCounter.h"
+#include "engine/graphics/GLContext.h"
 #include "tests/support/HeadlessGL.h"
 #include "tests/support/ScreenTour.h"
 
 #include <GL/glew.h>
 #include <benchmark/benchmark.h>
 
-#include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <unistd.h>
@@ -29,13 +31,23 @@ constexpr int kHeight = 960;
 
 TestSupport::ScreenTour *g_tour = nullptr;
 
-// Draws one frame and waits for the GL to finish it; answers the seconds.
+double ProcessSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
+// Draws one frame and waits for the GL to finish it; answers the processor
+// time it took in all the program's threads (llvmpipe rasterises on threads
+// of its own). Processor time, unlike the wall clock, hardly depends on what
+// else the machine runs.
 double DrawFrame()
 {
-    const auto start = std::chrono::steady_clock::now();
+    const double start = ProcessSeconds();
     g_tour->Draw();
     glFinish();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return ProcessSeconds() - start;
 }
 
 void Screen(benchmark::State &state, const TestSupport::TourStop *stop)
@@ -71,13 +83,29 @@ void Screen(benchmark::State &state, const TestSupport::TourStop *stop)
     }
 }
 
+// The crocodile of the game screen alone (its model, shadow and particles):
+// how much of the in-game frame it costs. Runs after the game's stop.
+void CrocodileOnly(benchmark::State &state)
+{
+    Snapmaw::Crocodile *croc = Snapmaw::GetCrocodile(g_tour->Manager()->GetSoundManager());
+    for (auto _ : state) {
+        g_tour->Step();
+        const double start = ProcessSeconds();
+        Tolva::ClearBuffers();
+        croc->Draw();
+        Tolva::SwapGLBuffers();
+        glFinish();
+        state.SetIterationTime(ProcessSeconds() - start);
+    }
+}
+
 void ClearOnly(benchmark::State &state)
 {
     for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
+        const double start = ProcessSeconds();
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
         glFinish();
-        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        state.SetIterationTime(ProcessSeconds() - start);
     }
 }
 
@@ -103,6 +131,12 @@ int main(int argc, char **argv)
             ->UseManualTime()
             ->Unit(benchmark::kMillisecond)
             ->MinTime(1.0);
+        if (stop.screen == Tolva::StateId_Game) {
+            benchmark::RegisterBenchmark("game_crocodile_only", CrocodileOnly)
+                ->UseManualTime()
+                ->Unit(benchmark::kMillisecond)
+                ->MinTime(1.0);
+        }
     }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -74,8 +74,6 @@ const char *const kFragmentSource = R"(
 varying vec4 v_colour;
 #ifdef TEXTURED
 uniform sampler2D u_texture;
-uniform vec4 u_texMul;
-uniform vec4 u_texAdd;
 varying vec2 v_texCoord;
 #endif
 #ifdef CLIPPED
@@ -90,7 +88,11 @@ void main()
 #endif
     vec4 colour = v_colour;
 #ifdef TEXTURED
-    colour *= texture2D(u_texture, v_texCoord) * u_texMul + u_texAdd;
+#ifdef ALPHA_TEXTURE
+    colour.a *= texture2D(u_texture, v_texCoord).a;
+#else
+    colour *= texture2D(u_texture, v_texCoord);
+#endif
 #endif
     gl_FragColor = colour;
 }
@@ -105,7 +107,15 @@ const char *const kPrelude = "#version 110\n";
 const char *g_vertexOverride = nullptr;
 const char *g_fragmentOverride = nullptr;
 
-enum Variant { Variant_Lit = 1, Variant_Textured = 2, Variant_Clipped = 4, Variant_Count = 8 };
+// Each program does only what it needs: simple programs keep the
+// rasteriser's fast paths.
+enum Variant {
+    Variant_Lit = 1,
+    Variant_Textured = 2,
+    Variant_Clipped = 4,
+    Variant_AlphaTexture = 8, // with Variant_Textured only
+    Variant_Count = 16
+};
 
 enum Attribute { Attr_Position = 0, Attr_Normal = 1, Attr_TexCoord = 2, Attr_Colour = 3, Attr_Count = 4 };
 const char *const kAttributeNames[Attr_Count] = {"a_position", "a_normal", "a_texCoord", "a_colour"};
@@ -121,16 +131,14 @@ enum Uniform {
     U_Shininess,
     U_ModelView,
     U_ClipPlanes,
-    U_TexMul,
-    U_TexAdd,
     U_Count
 };
 const char *const kUniformNames[U_Count] = {
     "u_mvp",     "u_normalMatrix", "u_lightDirection", "u_halfVector", "u_ambient", "u_diffuse",
-    "u_specular", "u_shininess",   "u_modelView",      "u_clipPlanes", "u_texMul",  "u_texAdd",
+    "u_specular", "u_shininess",   "u_modelView",      "u_clipPlanes",
 };
 // Floats per uniform.
-const int kUniformSizes[U_Count] = {16, 9, 3, 3, 4, 4, 4, 1, 16, 8, 4, 4};
+const int kUniformSizes[U_Count] = {16, 9, 3, 3, 4, 4, 4, 1, 16, 8};
 
 struct Program {
     GLuint id = 0;
@@ -403,7 +411,9 @@ void ApplyState(const VertexFormat &format, GLuint buffer)
     const bool lit = w.lighting;
     const bool textured = w.texture != 0;
     const bool clipped = w.clipCount > 0 && !lit;
-    Program &p = g_programs[(lit ? Variant_Lit : 0) | (textured ? Variant_Textured : 0) | (clipped ? Variant_Clipped : 0)];
+    const bool alpha = textured && w.textureKind == TextureKind_Alpha;
+    Program &p = g_programs[(lit ? Variant_Lit : 0) | (textured ? Variant_Textured : 0) | (clipped ? Variant_Clipped : 0) |
+                            (alpha ? Variant_AlphaTexture : 0)];
     UseProgram(p.id);
 
     Cap(GL_BLEND, w.blend, g_held.blend);
@@ -453,13 +463,6 @@ void ApplyState(const VertexFormat &format, GLuint buffer)
         SetUniform(p, U_ClipPlanes, &w.clipPlanes[0][0]);
     }
     if (textured) {
-        static const float kOne[4] = {1, 1, 1, 1};
-        static const float kNone[4] = {0, 0, 0, 0};
-        static const float kAlphaMul[4] = {0, 0, 0, 1};
-        static const float kAlphaAdd[4] = {1, 1, 1, 0};
-        const bool alpha = w.textureKind == TextureKind_Alpha;
-        SetUniform(p, U_TexMul, alpha ? kAlphaMul : kOne);
-        SetUniform(p, U_TexAdd, alpha ? kAlphaAdd : kNone);
         BindTexture(w.texture);
     }
 
@@ -523,13 +526,15 @@ GLuint Compile(GLenum kind, const char *source, const char *defines, const char 
 
 bool Build(int variant)
 {
-    char defines[96] = {0};
+    char defines[128] = {0};
     char name[64] = {0};
-    std::snprintf(defines, sizeof defines, "%s%s%s", (variant & Variant_Lit) != 0 ? "#define LIT\n" : "",
+    const bool alpha = (variant & Variant_AlphaTexture) != 0;
+    std::snprintf(defines, sizeof defines, "%s%s%s%s", (variant & Variant_Lit) != 0 ? "#define LIT\n" : "",
                   (variant & Variant_Textured) != 0 ? "#define TEXTURED\n" : "",
-                  (variant & Variant_Clipped) != 0 ? "#define CLIPPED\n" : "");
+                  (variant & Variant_Clipped) != 0 ? "#define CLIPPED\n" : "", alpha ? "#define ALPHA_TEXTURE\n" : "");
     std::snprintf(name, sizeof name, "%s%s%s", (variant & Variant_Lit) != 0 ? "lit" : "plain",
-                  (variant & Variant_Textured) != 0 ? " textured" : "", (variant & Variant_Clipped) != 0 ? " clipped" : "");
+                  (variant & Variant_Textured) == 0 ? "" : alpha ? " alpha-textured" : " textured",
+                  (variant & Variant_Clipped) != 0 ? " clipped" : "");
     char vertexName[80];
     char fragmentName[80];
     std::snprintf(vertexName, sizeof vertexName, "%s vertex", name);
@@ -615,6 +620,9 @@ bool Init()
     g_want = DrawState();
     ++g_generation;
     for (int v = 0; v < Variant_Count; ++v) {
+        if ((v & Variant_AlphaTexture) != 0 && (v & Variant_Textured) == 0) {
+            continue;
+        }
         if (!Build(v)) {
             g_ready = true; // so that the programs made so far are deleted
             DeletePrograms();
@@ -810,7 +818,7 @@ void Scale(const Vector3 &v)
 void SetViewport(int left, int bottom, int width, int height)
 {
     const int v[4] = {left, bottom, width, height};
-    if (std::memcmp(g_held.viewport, v, sizeof v) != 0) {
+    if (g_ready && std::memcmp(g_held.viewport, v, sizeof v) != 0) {
         Flush();
         std::memcpy(g_held.viewport, v, sizeof v);
         glViewport(left, bottom, width, height);
@@ -825,7 +833,7 @@ void SetScissorTest(bool on)
 void SetScissorBox(int x, int y, int width, int height)
 {
     const int box[4] = {x, y, width, height};
-    if (std::memcmp(g_held.scissor, box, sizeof box) != 0) {
+    if (g_ready && std::memcmp(g_held.scissor, box, sizeof box) != 0) {
         Flush();
         std::memcpy(g_held.scissor, box, sizeof box);
         glScissor(x, y, width, height);
@@ -835,7 +843,7 @@ void SetScissorBox(int x, int y, int width, int height)
 void SetClearColour(float r, float g, float b, float a)
 {
     const float c[4] = {r, g, b, a};
-    if (std::memcmp(g_held.clearColour, c, sizeof c) != 0) {
+    if (g_ready && std::memcmp(g_held.clearColour, c, sizeof c) != 0) {
         std::memcpy(g_held.clearColour, c, sizeof c);
         glClearColor(r, g, b, a);
     }
@@ -843,13 +851,14 @@ void SetClearColour(float r, float g, float b, float a)
 
 void Clear()
 {
+    if (!g_ready) {
+        return;
+    }
     Flush();
-    if (g_ready) {
-        Cap(GL_SCISSOR_TEST, g_want.scissorTest, g_held.scissorTest);
-        if (!g_held.depthWrite) {
-            g_held.depthWrite = true;
-            glDepthMask(GL_TRUE);
-        }
+    Cap(GL_SCISSOR_TEST, g_want.scissorTest, g_held.scissorTest);
+    if (!g_held.depthWrite) {
+        g_held.depthWrite = true;
+        glDepthMask(GL_TRUE);
     }
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
 }
@@ -915,7 +924,12 @@ void SetTexture(unsigned name, TextureKind kind)
 void BindTextureNow(unsigned name)
 {
     Flush();
-    BindTexture(name);
+    if (g_ready) {
+        BindTexture(name);
+    } else {
+        // Textures made without the renderer are bound all the same.
+        glBindTexture(GL_TEXTURE_2D, name);
+    }
 }
 
 void TextureDeleted(unsigned name)
