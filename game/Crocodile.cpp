@@ -6,6 +6,7 @@
 #include "engine/core/String.h"
 #include "engine/core/Util.h"
 #include "engine/data/Resources.h"
+#include "engine/graphics/Renderer.h"
 #include "engine/particles/ParticleEffect.h"
 #include "game/Chips.h"
 #include "game/Sprite.h"
@@ -401,10 +402,10 @@ void Crocodile::Draw()
 
     if (m_mode == Crocodile_Mode_Game) {
         if (!m_bitten) {
-            glDisable(GL_DEPTH_TEST);
+            Tolva::Renderer::SetDepthTest(false);
         }
         m_effects[0]->Draw();
-        glDisable(GL_DEPTH_TEST);
+        Tolva::Renderer::SetDepthTest(false);
         // The nostrils move with the head: its matrix first, then the root's.
         Tolva::Matrix4 head = m_head != nullptr ? m_head->LocalMatrix() : Tolva::Matrix4();
         head.Multiply(m_model->LocalMatrix());
@@ -414,42 +415,42 @@ void Crocodile::Draw()
         }
     }
 
-    glDepthRange(0.0, 1.0);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glShadeModel(GL_FLAT);
+    Tolva::Renderer::SetDepthRange(0.0f, 1.0f);
+    Tolva::Renderer::SetBlendMode(Tolva::Blend_Alpha);
 }
 
 void DrawCrocodileModels(Tolva::Model *model, Tolva::Model *shadow, bool menuLight)
 {
-    glDisable(GL_COLOR_MATERIAL);
-    glDisable(GL_TEXTURE_2D);
-    glEnable(GL_CULL_FACE);
-    glEnable(GL_DEPTH_TEST);
+    using namespace Tolva;
+    Renderer::SetTexture(0);
+    Renderer::SetCulling(true);
+    Renderer::SetDepthTest(true);
 
     SetCrocodileProjection();
 
+    // A white directional light (specular white too), placed with the
+    // model-view at identity.
     const float menuPosition[4] = {-1.0f, 1.0f, 2.0f, 0.0f};
     const float gamePosition[4] = {-1000.0f, 1000.0f, 2000.0f, 0.0f};
-    const float specular[4] = {1.0f, 1.0f, 1.0f, 1.0f};
-    glLightfv(GL_LIGHT0, GL_POSITION, menuLight ? menuPosition : gamePosition);
-    glLightfv(GL_LIGHT0, GL_SPECULAR, specular);
+    Renderer::SetLight(menuLight ? menuPosition : gamePosition);
 
+    // The shadow: unlit, a translucent black, behind everything else.
     if (shadow != nullptr) {
-        glPushMatrix();
-        glDepthRange(0.99, 0.99);
-        glEnable(GL_BLEND);
-        glTranslatef(20.0f, -19.0f, -10.0f);
-        glScalef(1.2f, 1.2f, 1.0f);
-        glColor4f(0.0f, 0.0f, 0.0f, 0.3f);
+        Renderer::PushMatrix();
+        Renderer::SetLighting(false);
+        Renderer::SetDepthRange(0.99f, 0.99f);
+        Renderer::SetBlend(true);
+        Renderer::Translate(Vector3(20.0f, -19.0f, -10.0f));
+        Renderer::Scale(Vector3(1.2f, 1.2f, 1.0f));
+        Renderer::SetColour(0.0f, 0.0f, 0.0f, 0.3f);
         shadow->Draw();
-        glPopMatrix();
+        Renderer::PopMatrix();
     }
 
-    glDepthRange(0.0, 0.5);
-    glDisable(GL_BLEND);
-    glEnable(GL_LIGHTING);
-    glEnable(GL_LIGHT0);
-    glShadeModel(GL_SMOOTH);
+    // The animal: lit and smoothly shaded, opaque, in front.
+    Renderer::SetDepthRange(0.0f, 0.5f);
+    Renderer::SetBlend(false);
+    Renderer::SetLighting(true);
     if (model != nullptr) {
         model->Draw();
     }
@@ -459,11 +460,10 @@ void SetCrocodileProjection()
 {
     const double top = std::tan(0.008726646 * 60.0);
     const double right = top * 0.6666667;
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glFrustum(-right, right, -top, top, 1.0, 1000.0);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
+    Tolva::Renderer::SetProjection(Tolva::Renderer::Frustum(static_cast<float>(-right), static_cast<float>(right),
+                                                            static_cast<float>(-top), static_cast<float>(top), 1.0f,
+                                                            1000.0f));
+    Tolva::Renderer::LoadIdentity();
 }
 
 Crocodile *GetCrocodile(Tolva::SoundManager *sounds)

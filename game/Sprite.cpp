@@ -1,25 +1,20 @@
 #include "game/Sprite.h"
 
+#include "engine/graphics/Renderer.h"
 #include "engine/graphics/Texture.h"
-#include "engine/graphics/VertexList.h"
 
 namespace Snapmaw {
 
 void BeginSprites()
 {
-    glEnable(GL_BLEND);
-    glEnable(GL_TEXTURE_2D);
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_LIGHTING);
+    Tolva::Renderer::SetBlend(true);
+    Tolva::Renderer::SetDepthTest(false);
+    Tolva::Renderer::SetLighting(false);
 }
 
 void DrawSprite(Tolva::Texture2D *texture, const Tolva::Vector2 &centre, float half,
                 const Tolva::Matrix4 &rotation, float alpha)
 {
-    static Tolva::VertexList2DT list;
-    if (list.Capacity() == 0) {
-        list.Allocate(6);
-    }
     const Tolva::Vector2 base[4] = {
         Tolva::Vector2(-half, -half), Tolva::Vector2(half, -half),
         Tolva::Vector2(half, half), Tolva::Vector2(-half, half)};
@@ -28,18 +23,24 @@ void DrawSprite(Tolva::Texture2D *texture, const Tolva::Vector2 &centre, float h
         corners[i] = rotation.Transform2D(base[i]);
         corners[i].Add(centre);
     }
-    static const float kWhole[4] = {0.0f, 0.0f, 1.0f, 1.0f};
-    list.Clear();
-    list.AddQuad(corners, kWhole);
-
-    glColor4f(1.0f, 1.0f, 1.0f, alpha);
     if (texture != nullptr) {
         texture->Bind();
     } else {
-        glBindTexture(GL_TEXTURE_2D, 0);
+        Tolva::Renderer::SetTexture(0);
     }
-    list.Apply();
-    list.Draw();
+    Tolva::StreamVertex *v = Tolva::Renderer::Stream(6);
+    if (v == nullptr) {
+        return;
+    }
+    // Two triangles: bottom-left, bottom-right, top-left; top-left,
+    // bottom-right, top-right, with the whole picture on them.
+    const int order[6] = {3, 2, 0, 0, 2, 1};
+    const float s[4] = {0.0f, 1.0f, 1.0f, 0.0f};
+    const float t[4] = {0.0f, 0.0f, 1.0f, 1.0f};
+    for (int i = 0; i < 6; ++i) {
+        const int k = order[i];
+        v[i] = Tolva::StreamVertex{corners[k].x, corners[k].y, 0.0f, s[k], t[k], 1.0f, 1.0f, 1.0f, alpha};
+    }
 }
 
 } // namespace Snapmaw

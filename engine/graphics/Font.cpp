@@ -8,6 +8,8 @@
 #include FT_FREETYPE_H
 #include FT_GLYPH_H
 
+#include "engine/graphics/Renderer.h"
+
 #include <GL/glew.h>
 
 #include <cstdlib>
@@ -35,7 +37,7 @@ unsigned MakeAlphaTexture(int width, int height, const unsigned char *pixels)
 {
     GLuint name = 0;
     glGenTextures(1, &name);
-    glBindTexture(GL_TEXTURE_2D, name);
+    Renderer::BindTextureNow(name);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -51,6 +53,7 @@ void DeleteTexture(unsigned name)
     if (name != 0) {
         GLuint texture = name;
         glDeleteTextures(1, &texture);
+        Renderer::TextureDeleted(name);
     }
 }
 
@@ -75,7 +78,6 @@ const Glyph_TextGL *Font::AsciiGlyph(int code) const
 
 void Font::ReleaseGL()
 {
-    m_quads.Allocate(0);
     if (m_loaded) {
         m_loaded = false;
         if (m_extended != nullptr) {
@@ -108,7 +110,6 @@ void Font::ReleaseGL()
         m_fileBytes = nullptr;
     }
     m_atlasSide = 0;
-    m_boundTexture = 0;
 }
 
 bool Font::Rasterise(int code, Glyph_TextGL &glyph, unsigned char *&pixels, int &width, int &rows)
@@ -164,7 +165,6 @@ bool Font::Rasterise(int code, Glyph_TextGL &glyph, unsigned char *&pixels, int 
 bool Font::LoadFromFile(const FileData &file)
 {
     ReleaseGL();
-    m_quads.Allocate(6 * kQuadCapacity);
     if (g_library == nullptr && FT_Init_FreeType(&g_library) != 0) {
         g_library = nullptr;
         ReleaseGL();
@@ -288,12 +288,9 @@ Glyph_TextGL *Font::Extended(int code, unsigned char bucket)
     int w = 0;
     int h = 0;
     if (Rasterise(code, *glyph, pixels, w, h)) {
-        // Making the texture binds it; whatever was bound (text queued for
-        // drawing, say) is bound again afterwards.
-        GLint bound = 0;
-        glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+        // Making the texture binds it; the renderer draws the text queued so
+        // far first and binds what the next drawing needs again itself.
         glyph->texture = MakeAlphaTexture(w, h, pixels);
-        glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(bound));
         glyph->s0 = 0.0f;
         glyph->t0 = 0.0f;
         glyph->s1 = 1.0f;
@@ -378,14 +375,6 @@ float Font::WordWidth(const char *text, int count)
     return width * m_scale;
 }
 
-void Font::Flush()
-{
-    if (m_quads.Count() > 0) {
-        m_quads.Draw();
-        m_quads.Clear();
-    }
-}
-
 float Font::DrawText(const char *text, float maxWidth, bool measureOnly, float *widest, float maxHeight)
 {
     if (text == nullptr || !m_loaded) {
@@ -402,14 +391,12 @@ float Font::DrawText(const char *text, float maxWidth, bool measureOnly, float *
     }
     float penX = m_origin[0];
     float penY = m_origin[1];
-    m_boundTexture = 0;
     m_lastQuads = 0;
     unsigned previous = 0;
     bool wordStart = false;
+    const float *colour = Renderer::Colour();
     if (!measureOnly) {
-        m_quads.Clear();
-        m_quads.Apply();
-        glEnable(GL_BLEND);
+        Renderer::SetBlend(true);
     }
 
     const char *at = text;
@@ -459,33 +446,29 @@ float Font::DrawText(const char *text, float maxWidth, bool measureOnly, float *
             penX += m_fixedAdvance > 0.0f ? m_fixedAdvance * m_scale : Kerning(previous, glyph->index);
         }
         previous = glyph->index;
-        if (!measureOnly) {
-            if (glyph->texture != m_boundTexture || m_quads.Count() + 6 > m_quads.Capacity()) {
-                Flush();
-                if (glyph->texture != m_boundTexture) {
-                    m_boundTexture = glyph->texture;
-                    glBindTexture(GL_TEXTURE_2D, m_boundTexture);
+        if (!measureOnly && glyph->texture != 0) {
+            Renderer::SetTexture(glyph->texture, TextureKind_Alpha);
+            StreamVertex *v = Renderer::Stream(6);
+            if (v != nullptr) {
+                const float xa = penX + glyph->left * m_scale;
+                const float ya = penY + glyph->top * m_scale;
+                const float xb = xa + glyph->width * m_scale;
+                const float yb = ya + glyph->height * m_scale;
+                const float corners[6][4] = {
+                    {xa, ya, glyph->s0, glyph->t0}, {xa, yb, glyph->s0, glyph->t1}, {xb, ya, glyph->s1, glyph->t0},
+                    {xb, ya, glyph->s1, glyph->t0}, {xa, yb, glyph->s0, glyph->t1}, {xb, yb, glyph->s1, glyph->t1},
+                };
+                for (int i = 0; i < 6; ++i) {
+                    v[i] = StreamVertex{corners[i][0], corners[i][1], 0.0f, corners[i][2], corners[i][3],
+                                        colour[0],     colour[1],     colour[2], colour[3]};
                 }
+                ++m_lastQuads;
             }
-            const float xa = penX + glyph->left * m_scale;
-            const float ya = penY + glyph->top * m_scale;
-            const float xb = xa + glyph->width * m_scale;
-            const float yb = ya + glyph->height * m_scale;
-            m_quads.AddVertex(xa, ya, glyph->s0, glyph->t0);
-            m_quads.AddVertex(xa, yb, glyph->s0, glyph->t1);
-            m_quads.AddVertex(xb, ya, glyph->s1, glyph->t0);
-            m_quads.AddVertex(xb, ya, glyph->s1, glyph->t0);
-            m_quads.AddVertex(xa, yb, glyph->s0, glyph->t1);
-            m_quads.AddVertex(xb, yb, glyph->s1, glyph->t1);
-            ++m_lastQuads;
         }
         penX += (m_fixedAdvance > 0.0f ? m_fixedAdvance : glyph->advance) * m_scale;
         if (widest != nullptr && penX - m_origin[0] > *widest) {
             *widest = penX - m_origin[0];
         }
-    }
-    if (!measureOnly) {
-        Flush();
     }
     return (penY - m_origin[1]) + m_lineHeight * m_scale;
 }

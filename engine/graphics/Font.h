@@ -1,6 +1,6 @@
 // Text through FreeType: the 96 printable ASCII characters rasterised once into
-// an alpha atlas, two-byte characters rasterised on first use, drawn as
-// textured quads with kerning, optional fixed advance and word wrapping. The
+// an alpha atlas, two-byte characters rasterised on first use, streamed to
+// the renderer as textured quads in its current colour with kerning, optional fixed advance and word wrapping. The
 // same routine measures without drawing.
 #pragma once
 
@@ -8,7 +8,6 @@
 #include "engine/core/Hash.h"
 #include "engine/data/Resources.h"
 #include "engine/graphics/Texture.h"
-#include "engine/graphics/VertexList.h"
 
 namespace Tolva {
 
@@ -30,7 +29,6 @@ struct Glyph_TextGL {
 class Font : public GLObject {
 public:
     static constexpr unsigned kAsciiGlyphs = 96;
-    static constexpr int kQuadCapacity = 1024;
 
     // The resource id is not needed by fonts.
     explicit Font(NameHash id = 0);
@@ -84,14 +82,12 @@ private:
     float Kerning(unsigned previous, unsigned current) const;
     // Reads one character at `text`; answers the bytes it took (0 at the end).
     int Decode(const char *text, const Glyph_TextGL *&glyph, bool create);
-    void Flush();
 
     Glyph_TextGL *m_ascii = nullptr;
     unsigned m_atlas = 0;
     void *m_face = nullptr; // FT_Face
     bool m_loaded = false;
     GlyphBucket **m_extended = nullptr; // 256 buckets, by the second byte
-    VertexList2DT m_quads;
     float m_origin[3] = {0.0f, 0.0f, 0.0f};
     unsigned m_pixelSize = 18;
     float m_lineHeight = 0.0f;
@@ -100,7 +96,6 @@ private:
     float m_fixedAdvance = -1.0f;
     unsigned char *m_fileBytes = nullptr;
     int m_atlasSide = 0;
-    unsigned m_boundTexture = 0;
     int m_lastQuads = 0;
 };
 

@@ -1,6 +1,7 @@
 #include "engine/graphics/GLContext.h"
 
 #include "engine/core/Input.h"
+#include "engine/graphics/Renderer.h"
 
 #include <GL/glew.h>
 
@@ -33,28 +34,23 @@ const char *PrepareGL()
     if (version == nullptr) {
         return nullptr;
     }
-    glEnable(GL_TEXTURE_2D);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glShadeModel(GL_FLAT);
-    glDisable(GL_LIGHTING);
-    glDisable(GL_CULL_FACE);
+#if !defined(TOLVA_GLES)
     glDisable(GL_MULTISAMPLE);
-    glDisable(GL_NORMALIZE);
+#endif
     glDisable(GL_DITHER);
-    glDisable(GL_DEPTH_TEST);
-    glEnableClientState(GL_VERTEX_ARRAY);
     glHint(GL_GENERATE_MIPMAP_HINT, GL_FASTEST);
-    glHint(GL_FOG_HINT, GL_FASTEST);
-    glHint(GL_LINE_SMOOTH_HINT, GL_FASTEST);
-    glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_FASTEST);
-    glHint(GL_POINT_SMOOTH_HINT, GL_NICEST);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    // Without its shaders the renderer draws nothing: the context is given up,
+    // and the game runs on as it does without one.
+    if (!Renderer::Init()) {
+        return nullptr;
+    }
     return reinterpret_cast<const char *>(version);
 }
 
 void ReleaseGL()
 {
+    Renderer::Release();
     g_nonPowerOfTwo = -1;
 }
 
@@ -66,6 +62,7 @@ void SetSwapBuffersFunction(SwapBuffersFunction swap, void *user)
 
 void SwapGLBuffers()
 {
+    Renderer::Flush();
     if (g_swap != nullptr) {
         g_swap(g_swapUser);
     }
@@ -73,12 +70,13 @@ void SwapGLBuffers()
 
 void SetClearColor(float r, float g, float b, float a)
 {
-    glClearColor(r, g, b, a);
+    Renderer::SetClearColour(r, g, b, a);
 }
 
 void ClearBuffers()
 {
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    Renderer::BeginFrame();
+    Renderer::Clear();
 }
 
 void SetViewport(int panelWidth, int panelHeight, float aspect)
@@ -100,7 +98,7 @@ void SetViewport(int panelWidth, int panelHeight, float aspect)
     const int left = (panelWidth - width) / 2;
     const int bottom = (panelHeight - height) / 2;
     SetView(left, bottom, width, height);
-    glViewport(left, bottom, width, height);
+    Renderer::SetViewport(left, bottom, width, height);
 }
 
 void SetScissor(float left, float top, float width, float height)
@@ -115,7 +113,7 @@ void SetScissor(float left, float top, float width, float height)
     const int boxX = static_cast<int>(vl + vw * left);
     // The rectangle's top-left origin turned into GL's bottom-left one.
     const int boxY = static_cast<int>(vb + vh - (vh * height + vh * top));
-    glScissor(boxX, boxY, boxWidth, boxHeight);
+    Renderer::SetScissorBox(boxX, boxY, boxWidth, boxHeight);
 }
 
 void ClearGLErrors()
@@ -154,7 +152,7 @@ bool SupportsNonPowerOfTwo()
             // Probe: try to define a texture of 258 x 258.
             GLuint probe = 0;
             glGenTextures(1, &probe);
-            glBindTexture(GL_TEXTURE_2D, probe);
+            Renderer::BindTextureNow(probe);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
             glTexParameteri(GL_TEXTURE_2D, GL_GENERATE_MIPMAP, GL_FALSE);
@@ -164,6 +162,7 @@ bool SupportsNonPowerOfTwo()
             glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 258, 258, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
             g_nonPowerOfTwo = glGetError() == GL_NO_ERROR ? 1 : 0;
             glDeleteTextures(1, &probe);
+            Renderer::TextureDeleted(probe);
         }
     }
     return g_nonPowerOfTwo > 0;

@@ -2,9 +2,13 @@
 
 #include "engine/core/Report.h"
 #include "engine/data/FileData.h"
+#include "engine/graphics/Renderer.h"
 #include "engine/graphics/WavefrontParser.h"
 
 #include <GL/glew.h>
+
+#include <algorithm>
+#include <vector>
 
 namespace Tolva {
 
@@ -19,14 +23,11 @@ void Material::SetDiffuse(float r, float g, float b)
 
 void Material::Apply() const
 {
-    glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, m_diffuse);
-    glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, m_specular);
-    glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, m_shininess);
+    Renderer::SetMaterial(m_diffuse, m_specular, m_shininess);
     if (m_texture.IsSet()) {
-        glEnable(GL_TEXTURE_2D);
         m_texture->Bind();
     } else {
-        glDisable(GL_TEXTURE_2D);
+        Renderer::SetTexture(0);
     }
 }
 
@@ -34,7 +35,54 @@ Mesh::Mesh(NameHash id) : m_id(id) {}
 
 Mesh::~Mesh()
 {
+    ReleaseBuffers();
     delete m_vertices;
+}
+void Mesh::ReleaseBuffers()
+{
+    // Buffers of a context that is gone went with it.
+    if (m_generation == Renderer::Generation()) {
+        Renderer::DeleteBuffer(m_vertexBuffer);
+        Renderer::DeleteBuffer(m_indexBuffer);
+    }
+    m_vertexBuffer = 0;
+    m_indexBuffer = 0;
+}
+bool Mesh::Upload()
+{
+    if (m_vertices == nullptr || m_vertices->Count() == 0 || m_indices.Count() == 0) {
+        return false;
+    }
+    const bool current = m_vertexBuffer != 0 && m_indexBuffer != 0 && m_generation == Renderer::Generation() &&
+                         m_uploadedVersion == m_vertices->Version() && m_uploadedIndices == m_indices.Indices() &&
+                         m_uploadedIndexCount == m_indices.Count();
+    if (current) {
+        return true;
+    }
+    ReleaseBuffers();
+    if (!Renderer::IsReady()) {
+        return false;
+    }
+    // Indices past the vertices would read outside the buffer.
+    const unsigned short *indices = m_indices.Indices();
+    for (int i = 0; i < m_indices.Count(); ++i) {
+        if (indices[i] >= m_vertices->Count()) {
+            return false;
+        }
+    }
+    m_generation = Renderer::Generation();
+    const long vertexBytes = static_cast<long>(m_vertices->Count()) * m_vertices->Format().stride;
+    m_vertexBuffer = Renderer::MakeBuffer(GL_ARRAY_BUFFER, m_vertices->Data(), vertexBytes);
+    m_indexBuffer = Renderer::MakeBuffer(GL_ELEMENT_ARRAY_BUFFER, indices,
+                                         static_cast<long>(m_indices.Count()) * static_cast<long>(sizeof(unsigned short)));
+    m_uploadedVersion = m_vertices->Version();
+    m_uploadedIndices = indices;
+    m_uploadedIndexCount = m_indices.Count();
+    if (m_vertexBuffer == 0 || m_indexBuffer == 0) {
+        ReleaseBuffers();
+        return false;
+    }
+    return true;
 }
 
 void Mesh::SetVertices(VertexListBase *vertices)
@@ -53,8 +101,13 @@ void Mesh::Draw()
     if (m_material.IsSet()) {
         m_material->Apply();
     }
-    m_vertices->Apply();
-    m_indices.Draw();
+    DrawGeometry();
+}
+void Mesh::DrawGeometry()
+{
+    if (Upload()) {
+        Renderer::DrawMesh(m_vertexBuffer, m_indexBuffer, m_vertices->Format(), m_indices.Count());
+    }
 }
 
 Model::Model(NameHash id) : m_id(id) {}
@@ -76,15 +129,68 @@ bool Model::LoadFromFile(const FileData &file)
     return true;
 }
 
+namespace {
+
+// The meshes of one tree and where each is drawn, kept between frames so
+// that drawing allocates nothing once the largest model was seen.
+struct MeshAt {
+    Mesh *mesh;
+    Matrix4 modelView;
+    unsigned order;
+};
+
+std::vector<MeshAt> &Collected()
+{
+    static std::vector<MeshAt> *list = new std::vector<MeshAt>;
+    return *list;
+}
+
+} // namespace
+
 void Model::Draw()
 {
-    DrawAt(0);
+    if (Renderer::IsBlending()) {
+        DrawAt(0);
+        return;
+    }
+    std::vector<MeshAt> &list = Collected();
+    list.clear();
+    CollectAt(0);
+    // Grouped by material, and in tree order within a material.
+    std::sort(list.begin(), list.end(), [](const MeshAt &a, const MeshAt &b) {
+        const Material *ma = a.mesh->GetMaterial();
+        const Material *mb = b.mesh->GetMaterial();
+        return ma != mb ? ma < mb : a.order < b.order;
+    });
+    Renderer::PushMatrix();
+    for (const MeshAt &entry : list) {
+        Renderer::LoadMatrix(entry.modelView);
+        entry.mesh->Draw();
+    }
+    Renderer::PopMatrix();
+    list.clear();
+}
+
+void Model::CollectAt(int depth)
+{
+    Renderer::PushMatrix();
+    Renderer::MultMatrix(m_matrix);
+    std::vector<MeshAt> &list = Collected();
+    for (unsigned i = 0; i < m_meshes.Count(); ++i) {
+        list.push_back(MeshAt{m_meshes[i], Renderer::ModelView(), static_cast<unsigned>(list.size())});
+    }
+    if (depth < kMaxDepth) {
+        for (unsigned i = 0; i < m_children.Count(); ++i) {
+            m_children[i]->CollectAt(depth + 1);
+        }
+    }
+    Renderer::PopMatrix();
 }
 
 void Model::DrawAt(int depth)
 {
-    glPushMatrix();
-    glMultMatrixf(m_matrix.Data());
+    Renderer::PushMatrix();
+    Renderer::MultMatrix(m_matrix);
     for (unsigned i = 0; i < m_meshes.Count(); ++i) {
         m_meshes[i]->Draw();
     }
@@ -93,7 +199,7 @@ void Model::DrawAt(int depth)
             m_children[i]->DrawAt(depth + 1);
         }
     }
-    glPopMatrix();
+    Renderer::PopMatrix();
 }
 
 Model *Model::FindPart(NameHash id)

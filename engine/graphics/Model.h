@@ -1,6 +1,7 @@
 // 3D content: materials, meshes (one welded vertex list and its triangle
-// indices each) and models, trees of movable parts drawn with the GL matrix
-// stack. Models are read from Wavefront OBJ text by WavefrontParser.
+// indices each, copied into buffer objects before they are first drawn) and
+// models, trees of movable parts drawn on the renderer's matrix stack.
+// Models are read from Wavefront OBJ text by WavefrontParser.
 #pragma once
 
 #include "engine/core/Array.h"
@@ -32,8 +33,7 @@ public:
     void SetShininess(float shininess) { m_shininess = shininess; }
     void SetTexture(Texture *texture) { m_texture = texture; }
 
-    // Sets the GL material (both faces) and enables and binds the texture, or
-    // disables texturing when there is none.
+    // Makes this the renderer's material, with its texture or none.
     void Apply() const;
 
 private:
@@ -62,14 +62,28 @@ public:
     void SetMaterial(Material *material) { m_material = material; }
 
     // Nothing without a vertex list; otherwise applies the material (if any)
-    // and the list and draws the triangles.
+    // and draws the triangles from the mesh's buffers, which are made (or
+    // made again, after the vertices changed) first.
     void Draw();
+    // Draws the triangles with the renderer's state as it is (no material).
+    void DrawGeometry();
 
 private:
+    // Copies the lists into buffer objects when they are missing or stale;
+    // answers whether there is something to draw.
+    bool Upload();
+    void ReleaseBuffers();
+
     NameHash m_id;
     VertexListBase *m_vertices = nullptr;
     IndexList<unsigned short> m_indices;
     SmartPointer<Material> m_material;
+    unsigned m_vertexBuffer = 0;
+    unsigned m_indexBuffer = 0;
+    unsigned m_generation = 0;      // the renderer's context the buffers belong to
+    unsigned m_uploadedVersion = 0; // the vertex list's version in the buffer
+    const void *m_uploadedIndices = nullptr;
+    int m_uploadedIndexCount = 0;
 };
 
 using MeshArray = Array<Mesh *, DeletePolicy_Release, UniquePolicy_UniqueDontCare, AllocPolicy_Malloc<Mesh *, 32> >;
@@ -84,7 +98,7 @@ class Model : public RefCounting {
 public:
     // How deep part trees go: the hierarchy reader makes none deeper, and
     // drawing and searching stop there, so no tree can exhaust the stack or
-    // the GL matrix stack (at least 32 entries).
+    // the renderer's matrix stack (32 entries).
     static constexpr int kMaxDepth = 24;
 
     explicit Model(NameHash id = 0);
@@ -104,7 +118,9 @@ public:
     bool Load(const FileData &file) { return LoadFromFile(file); }
     void Invalidate() { ClearMeshes(); }
 
-    // Draws the meshes and then the children, inside this node's matrix.
+    // Draws the meshes and then the children, inside this node's matrix. When
+    // nothing is blended the order does not show, and the meshes of the whole
+    // tree are drawn grouped by material.
     void Draw();
 
     // A direct child with this id; else the first found in each child's
@@ -127,12 +143,13 @@ public:
     const MeshArray &Meshes() const { return m_meshes; }
     ModelArray &Children() { return m_children; }
     const ModelArray &Children() const { return m_children; }
-    // The local transform, laid out as glMultMatrixf takes it.
+    // The local transform (translation in elements 12 to 14).
     Matrix4 &LocalMatrix() { return m_matrix; }
     const Matrix4 &LocalMatrix() const { return m_matrix; }
 
 private:
     void DrawAt(int depth);
+    void CollectAt(int depth);
     Model *FindPartAt(NameHash id, int depth);
 
     NameHash m_id;

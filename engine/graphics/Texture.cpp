@@ -4,6 +4,7 @@
 #include "engine/data/FileData.h"
 #include "engine/graphics/GLContext.h"
 #include "engine/graphics/Image.h"
+#include "engine/graphics/Renderer.h"
 
 #include <GL/glew.h>
 
@@ -67,6 +68,7 @@ void Texture::ReleaseGL()
     if (m_name != 0) {
         GLuint name = m_name;
         glDeleteTextures(1, &name);
+        Renderer::TextureDeleted(name);
         m_name = 0;
     }
 }
@@ -118,7 +120,7 @@ Texture2D::Texture2D(NameHash /*id*/)
 
 void Texture2D::Bind()
 {
-    glBindTexture(GL_TEXTURE_2D, m_name);
+    Renderer::SetTexture(m_name);
 }
 
 bool ResampleNearest(Image &image, int width, int height)
@@ -173,7 +175,7 @@ bool Texture2D::Upload(Image &image)
     m_width = image.width;
     m_height = image.height;
     m_depth = 0;
-    Bind();
+    Renderer::BindTextureNow(m_name);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, static_cast<GLint>(m_filter));
     // GL refuses the mipmap modes for magnification; it then stays linear.
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, static_cast<GLint>(m_filter));

@@ -1,10 +1,10 @@
-// Client-side vertex arrays for the fixed-function pipeline: interleaved
-// vertices whose layout is fixed by template parameters, and 16-bit index lists.
+// Vertex data on our side: interleaved vertices whose layout is fixed by
+// template parameters, and 16-bit index lists. Meshes send them to buffer
+// objects (see Mesh); the format tells the renderer where each attribute lies.
 #pragma once
 
 #include "engine/core/Vector.h"
-
-#include <GL/glew.h>
+#include "engine/graphics/Renderer.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -24,22 +24,23 @@ public:
 
     // Makes room for n vertices (zeroed); count and write offset stay.
     virtual void Allocate(int n) = 0;
-    // Points the GL client state at the list.
-    virtual void Apply() = 0;
+    // Where the attributes lie in a vertex.
+    virtual VertexFormat Format() const = 0;
     virtual void AddPosition(float x, float y, float z) = 0;
     virtual void AddVertex(float x, float y, float z, float s, float t, float nx, float ny, float nz) = 0;
     virtual void ScaleNormals(const Vector3 &v) = 0;
     virtual void FlipNormals() = 0;
-    // A debugging view: a green line along each vertex's normal.
-    virtual void DrawNormals(float length) = 0;
     virtual Vector3 Position(int i) const = 0;
 
-    void Draw() { glDrawArrays(m_primitive, 0, m_count); }
     void Clear()
     {
         m_count = 0;
         m_writeOffset = 0;
+        ++m_version;
     }
+    // Changes with every change of the vertices, so that a copy in a
+    // buffer object can tell it is out of date.
+    unsigned Version() const { return m_version; }
     int Count() const { return m_count; }
     // How many vertices the storage holds; adds beyond it are dropped.
     int Capacity() const { return m_capacity; }
@@ -50,7 +51,7 @@ protected:
     unsigned char *m_data;
     int m_count = 0;
     int m_writeOffset = 0;
-    GLenum m_primitive = GL_TRIANGLES;
+    unsigned m_version = 0;
     bool m_external;
     int m_capacity = 0;
 };
@@ -85,29 +86,23 @@ public:
         m_external = false;
         m_data = n > 0 ? static_cast<unsigned char *>(std::calloc(static_cast<size_t>(n), kStride)) : nullptr;
         m_capacity = m_data != nullptr ? n : 0;
+        ++m_version;
     }
 
-    void Apply() override
+    VertexFormat Format() const override
     {
-        glVertexPointer(PN, GL_FLOAT, kStride, m_data + kPositionOffset);
-        if (TN > 0) {
-            glTexCoordPointer(TN, GL_FLOAT, kStride, m_data + kTexCoordOffset);
-            glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-        } else {
-            glDisableClientState(GL_TEXTURE_COORD_ARRAY);
-        }
-        if (CN > 0) {
-            glColorPointer(4, sizeof(C) == 1 ? GL_UNSIGNED_BYTE : GL_FLOAT, kStride, m_data + kColourOffset);
-            glEnableClientState(GL_COLOR_ARRAY);
-        } else {
-            glDisableClientState(GL_COLOR_ARRAY);
-        }
-        if (NN > 0) {
-            glNormalPointer(GL_FLOAT, kStride, m_data + kNormalOffset);
-            glEnableClientState(GL_NORMAL_ARRAY);
-        } else {
-            glDisableClientState(GL_NORMAL_ARRAY);
-        }
+        VertexFormat f;
+        f.stride = kStride;
+        f.positionSize = PN;
+        f.positionOffset = kPositionOffset;
+        f.texCoordSize = TN;
+        f.texCoordOffset = kTexCoordOffset;
+        f.colourSize = CN;
+        f.colourOffset = kColourOffset;
+        f.colourBytes = sizeof(C) == 1;
+        f.normalSize = NN;
+        f.normalOffset = kNormalOffset;
+        return f;
     }
 
     void AddPosition(float x, float y, float z) override
@@ -147,38 +142,10 @@ public:
             n[1] *= v.y;
             n[2] *= v.z;
         }
+        ++m_version;
     }
 
     void FlipNormals() override { ScaleNormals(Vector3(-1.0f, -1.0f, -1.0f)); }
-
-    void DrawNormals(float length) override
-    {
-        if (NN == 0 || m_count == 0) {
-            return;
-        }
-        float *lines = static_cast<float *>(std::malloc(static_cast<size_t>(m_count) * 6 * sizeof(float)));
-        if (lines == nullptr) {
-            return;
-        }
-        for (int i = 0; i < m_count; ++i) {
-            const Vector3 p = Position(i);
-            const float *n = Normal(i);
-            float *line = lines + 6 * i;
-            line[0] = p.x;
-            line[1] = p.y;
-            line[2] = p.z;
-            line[3] = p.x + n[0] * length;
-            line[4] = p.y + n[1] * length;
-            line[5] = p.z + n[2] * length;
-        }
-        glDisableClientState(GL_TEXTURE_COORD_ARRAY);
-        glDisableClientState(GL_COLOR_ARRAY);
-        glDisableClientState(GL_NORMAL_ARRAY);
-        glColor4ub(0, 255, 0, 255);
-        glVertexPointer(3, GL_FLOAT, 0, lines);
-        glDrawArrays(GL_LINES, 0, m_count * 2);
-        std::free(lines);
-    }
 
     Vector3 Position(int i) const override
     {
@@ -242,6 +209,7 @@ private:
     {
         ++m_count;
         m_writeOffset += kStride;
+        ++m_version;
     }
 
     void FreeStorage()
@@ -277,13 +245,8 @@ public:
         m_count = m_indices != nullptr ? n : 0;
     }
     I *Indices() { return m_indices; }
+    const I *Indices() const { return m_indices; }
     int Count() const { return m_count; }
-    void Draw()
-    {
-        if (m_count != 0) {
-            glDrawElements(GL_TRIANGLES, m_count, GL_UNSIGNED_SHORT, m_indices);
-        }
-    }
 
 private:
     I *m_indices = nullptr;

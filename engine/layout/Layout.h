@@ -66,7 +66,7 @@ public:
     Layout_Values baseValues;
 
 private:
-    void DrawPie(class VertexListBase &list);
+    void DrawPie(const struct Layout_Quad &quad);
     void DrawText(Font *font, const float colour[4]);
 
     SmartPointer<Texture2D> m_texture;

@@ -1,11 +1,13 @@
 // Items and their drawing: textured quads, pies cut by two clip planes, and
-// texts, all in the layout's orthographic coordinate rectangle.
+// texts, all in the layout's orthographic coordinate rectangle. Items are
+// streamed to the renderer, which draws runs of items that share a texture
+// and blending with one call.
 #include "engine/data/Resources.h"
 #include "engine/graphics/Font.h"
 #include "engine/graphics/GLContext.h"
 #include "engine/graphics/Model.h"
+#include "engine/graphics/Renderer.h"
 #include "engine/graphics/Texture.h"
-#include "engine/graphics/VertexList.h"
 #include "engine/layout/Layout.h"
 #include "engine/layout/LayoutAnimation.h"
 
@@ -17,22 +19,63 @@ namespace {
 
 constexpr float kDegrees = 0.017453292f;
 
-// Sets clip plane `plane` through the position along the direction `degrees`;
+// The clip plane through the position along the direction `degrees`;
 // `keepClockwise` keeps the side clockwise (on the screen) from that direction.
-void SetPlane(GLenum plane, float degrees, float px, float py, bool keepClockwise)
+void Plane(float (&plane)[4], float degrees, float px, float py, bool keepClockwise)
 {
     const double s = std::sin(static_cast<double>(degrees * kDegrees));
     const double c = std::cos(static_cast<double>(degrees * kDegrees));
     const double sign = keepClockwise ? 1.0 : -1.0;
-    const double equation[4] = {sign * -100.0 * s, sign * 100.0 * c, 0.0,
-                                sign * 100.0 * (s * px - c * py)};
-    glClipPlane(plane, equation);
+    plane[0] = static_cast<float>(sign * -100.0 * s);
+    plane[1] = static_cast<float>(sign * 100.0 * c);
+    plane[2] = 0.0f;
+    plane[3] = static_cast<float>(sign * 100.0 * (s * px - c * py));
 }
 
 void SetPlanes(float from, float to, float px, float py)
 {
-    SetPlane(GL_CLIP_PLANE0, from, px, py, true);
-    SetPlane(GL_CLIP_PLANE1, to, px, py, false);
+    float planes[2][4];
+    Plane(planes[0], from, px, py, true);
+    Plane(planes[1], to, px, py, false);
+    Renderer::SetClipPlanes(planes, 2);
+}
+
+} // namespace
+
+// An item's corners (top-left, top-right, bottom-right, bottom-left), texture
+// rectangle and colour.
+struct Layout_Quad {
+    Vector2 corners[4];
+    float uv[4];
+    float colour[4];
+};
+
+namespace {
+
+// The item's two triangles: corners d, c, a and a, c, b.
+void StreamQuad(const Layout_Quad &quad)
+{
+    const Vector2 (&corners)[4] = quad.corners;
+    const float (&uv)[4] = quad.uv;
+    const float (&colour)[4] = quad.colour;
+    StreamVertex *v = Renderer::Stream(6);
+    if (v == nullptr) {
+        return;
+    }
+    const Vector2 &a = corners[0];
+    const Vector2 &b = corners[1];
+    const Vector2 &c = corners[2];
+    const Vector2 &d = corners[3];
+    const float r = colour[0];
+    const float g = colour[1];
+    const float bl = colour[2];
+    const float al = colour[3];
+    v[0] = StreamVertex{d.x, d.y, 0.0f, uv[0], uv[3], r, g, bl, al};
+    v[1] = StreamVertex{c.x, c.y, 0.0f, uv[2], uv[3], r, g, bl, al};
+    v[2] = StreamVertex{a.x, a.y, 0.0f, uv[0], uv[1], r, g, bl, al};
+    v[3] = v[2];
+    v[4] = v[1];
+    v[5] = StreamVertex{b.x, b.y, 0.0f, uv[2], uv[1], r, g, bl, al};
 }
 
 // A normalised scissor number kept finite and within a few screens, so the
@@ -85,11 +128,7 @@ void Layout_Item::Draw()
     if (!(values.alpha.number > 0.0f)) {
         return;
     }
-    if ((flags & kFlagOpaque) != 0 && values.alpha.number >= 1.0f) {
-        glDisable(GL_BLEND);
-    } else {
-        glEnable(GL_BLEND);
-    }
+    Renderer::SetBlend(!((flags & kFlagOpaque) != 0 && values.alpha.number >= 1.0f));
     if (m_texture.IsSet() || !values.picture.IsEmpty()) {
         if (!values.picture.IsEmpty()) {
             const StringDyn &name = m_layout->Resolve(values.picture);
@@ -125,7 +164,7 @@ void Layout_Item::Render(Texture2D *texture, Font *font)
                              v.colour[3].number * v.alpha.number};
     const float *coords = m_layout->Coordinates();
     if (v.scissor[2].number > 0.0f && v.scissor[3].number > 0.0f) {
-        glEnable(GL_SCISSOR_TEST);
+        Renderer::SetScissorTest(true);
         SetScissor(ScissorPart(v.scissor[0].number / coords[2]), ScissorPart(v.scissor[1].number / coords[3]),
                    ScissorPart(v.scissor[2].number / coords[2]), ScissorPart(v.scissor[3].number / coords[3]));
     }
@@ -160,52 +199,36 @@ void Layout_Item::Render(Texture2D *texture, Font *font)
         }
     }
 
-    alignas(float) unsigned char storage[6 * VertexList2DTC::kStride];
-    VertexList2DTC list(storage, 6);
-    const float u0 = v.uv[0].number;
-    const float v0 = v.uv[1].number;
-    const float u1 = v.uv[2].number;
-    const float v1 = v.uv[3].number;
-    list.AddVertex(d.x, d.y, u0, v1, colour);
-    list.AddVertex(c.x, c.y, u1, v1, colour);
-    list.AddVertex(a.x, a.y, u0, v0, colour);
-    list.AddVertex(a.x, a.y, u0, v0, colour);
-    list.AddVertex(c.x, c.y, u1, v1, colour);
-    list.AddVertex(b.x, b.y, u1, v0, colour);
+    const Layout_Quad quad = {{a, b, c, d},
+                              {v.uv[0].number, v.uv[1].number, v.uv[2].number, v.uv[3].number},
+                              {colour[0], colour[1], colour[2], colour[3]}};
 
     const float sweep = v.endAngle.number;
     // Pies are cut from pictures only; a text or model item ignores its angles.
     if (texture != nullptr && sweep > -360.0f && sweep < 360.0f) {
-        DrawPie(list);
+        DrawPie(quad);
     } else if (texture != nullptr) {
-        glEnableClientState(GL_VERTEX_ARRAY);
-        list.Apply();
-        list.Draw();
+        StreamQuad(quad);
     } else if (font != nullptr) {
         DrawText(font, colour);
     }
-    glDisable(GL_SCISSOR_TEST);
+    Renderer::SetScissorTest(false);
 }
 
-void Layout_Item::DrawPie(VertexListBase &list)
+void Layout_Item::DrawPie(const Layout_Quad &quad)
 {
     const Layout_Values &v = values;
     const float px = v.position[0].number;
     const float py = v.position[1].number;
     const float a0 = v.startAngle.number - 90.0f;
     const float sweep = v.endAngle.number;
-    glEnable(GL_CLIP_PLANE0);
-    glEnable(GL_CLIP_PLANE1);
-    glEnableClientState(GL_VERTEX_ARRAY);
-    list.Apply();
-
     const float s1 = sweep < -180.0f ? -180.0f : sweep > 180.0f ? 180.0f : sweep;
     if (s1 >= 0.0f) {
         SetPlanes(a0, a0 + s1, px, py);
     } else {
         SetPlanes(a0 + s1, a0, px, py);
     }
-    list.Draw();
+    StreamQuad(quad);
 
     if (sweep > 180.0f || sweep < -180.0f) {
         float from = sweep > 180.0f ? a0 + 180.0f : a0 - 180.0f;
@@ -217,10 +240,9 @@ void Layout_Item::DrawPie(VertexListBase &list)
             from += rest;
         }
         SetPlanes(from, to, px, py);
-        list.Draw();
+        StreamQuad(quad);
     }
-    glDisable(GL_CLIP_PLANE0);
-    glDisable(GL_CLIP_PLANE1);
+    Renderer::SetClipPlanes(nullptr, 0);
 }
 
 void Layout_Item::DrawText(Font *font, const float colour[4])
@@ -253,17 +275,14 @@ void Layout_Item::DrawText(Font *font, const float colour[4])
         y -= h * 0.5f;
     }
     font->SetOrigin(x - v.anchor[0].number, y - v.anchor[1].number, -v.anchor[2].number);
-    glColor4f(colour[0], colour[1], colour[2], colour[3]);
+    Renderer::SetColour(colour[0], colour[1], colour[2], colour[3]);
     font->DrawText(shown.CStr(), wrap, false, nullptr, -1.0f);
 }
 
 void Layout::SetProjection() const
 {
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(m_coords[0], m_coords[2], m_coords[3], m_coords[1], -100.0, 100.0);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
+    Renderer::SetProjection(Renderer::Ortho(m_coords[0], m_coords[2], m_coords[3], m_coords[1], -100.0f, 100.0f));
+    Renderer::LoadIdentity();
 }
 
 void Layout::Draw()
@@ -272,10 +291,9 @@ void Layout::Draw()
         return;
     }
     SetProjection();
-    glEnable(GL_TEXTURE_2D);
-    glDisable(GL_CULL_FACE);
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_LIGHTING);
+    Renderer::SetCulling(false);
+    Renderer::SetDepthTest(false);
+    Renderer::SetLighting(false);
     m_current->Draw();
 }
 

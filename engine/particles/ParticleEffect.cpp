@@ -6,7 +6,7 @@
 #include "engine/data/PathBuilder.h"
 #include "engine/data/Resources.h"
 
-#include <GL/glew.h>
+#include "engine/graphics/Renderer.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -181,17 +181,21 @@ void ParticleBatch::AppendQuad(const Vector3 &p, float size, float degrees, cons
 
 void ParticleBatch::Flush()
 {
-    if (m_indexCount != 0) {
-        glDisableClientState(GL_NORMAL_ARRAY);
-        glEnableClientState(GL_VERTEX_ARRAY);
-        glEnableClientState(GL_COLOR_ARRAY);
-        glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-        glVertexPointer(3, GL_FLOAT, sizeof(ParticleVertex), &m_vertices[0].x);
-        glColorPointer(4, GL_UNSIGNED_BYTE, sizeof(ParticleVertex), m_vertices[0].rgba);
-        glTexCoordPointer(2, GL_FLOAT, sizeof(ParticleVertex), &m_vertices[0].s);
-        glDrawElements(GL_TRIANGLES, m_indexCount, GL_UNSIGNED_SHORT, m_indices);
-        // Later drawing that sets no colours must not read ours.
-        glDisableClientState(GL_COLOR_ARRAY);
+    StreamVertex *out = m_indexCount != 0 ? Renderer::Stream(m_indexCount) : nullptr;
+    if (out != nullptr) {
+        // Each triangle takes the colour of its last vertex, as flat shading does.
+        constexpr float kByte = 1.0f / 255.0f;
+        for (int i = 0; i < m_indexCount; i += 3) {
+            const unsigned char *rgba = m_vertices[m_indices[i + 2]].rgba;
+            const float r = rgba[0] * kByte;
+            const float g = rgba[1] * kByte;
+            const float b = rgba[2] * kByte;
+            const float a = rgba[3] * kByte;
+            for (int k = 0; k < 3; ++k) {
+                const ParticleVertex &v = m_vertices[m_indices[i + k]];
+                out[i + k] = StreamVertex{v.x, v.y, v.z, v.s, v.t, r, g, b, a};
+            }
+        }
     }
     Clear();
 }
@@ -549,9 +553,9 @@ void ParticleEffect::Draw()
         return;
     }
     if (m_config.blendMode == 0) {
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+        Renderer::SetBlendMode(Blend_Additive);
     } else if (m_config.blendMode == 1) {
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        Renderer::SetBlendMode(Blend_Alpha);
     }
     if (m_texture.IsSet()) {
         m_texture->Bind();
@@ -872,12 +876,10 @@ void ParticleEffect_Combi::Update(float dt)
 
 void ParticleEffect_Combi::Draw()
 {
-    glDisable(GL_CULL_FACE);
-    glDepthMask(GL_FALSE);
-    glEnable(GL_BLEND);
-    glEnable(GL_TEXTURE_2D);
-    glDisable(GL_LIGHTING);
-    glShadeModel(GL_FLAT);
+    Renderer::SetCulling(false);
+    Renderer::SetDepthWrite(false);
+    Renderer::SetBlend(true);
+    Renderer::SetLighting(false);
     if (!m_drawn) {
         m_drawn = true;
         ParticleBatch &batch = ParticleBatch::Instance();
@@ -886,8 +888,8 @@ void ParticleEffect_Combi::Draw()
             m_effects[i]->Draw();
         }
     }
-    glDepthMask(GL_TRUE);
-    glEnable(GL_CULL_FACE);
+    Renderer::SetDepthWrite(true);
+    Renderer::SetCulling(true);
 }
 
 } // namespace Tolva

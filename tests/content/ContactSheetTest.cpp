@@ -7,6 +7,7 @@
 #include "engine/data/Resources.h"
 #include "engine/graphics/Font.h"
 #include "engine/graphics/Model.h"
+#include "engine/graphics/Renderer.h"
 #include "engine/graphics/Texture.h"
 #include "game/Crocodile.h"
 #include "tests/content/ContentGL.h"
@@ -136,12 +137,12 @@ float DrawPose(const Pose &pose, Model *croc, Model *shadow)
         croc->FindPart(HashName(lids[i]))->LocalMatrix() = lid;
     }
 
-    glClearColor(kSky[0], kSky[1], kSky[2], kSky[3]);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    Renderer::SetClearColour(kSky[0], kSky[1], kSky[2], kSky[3]);
+    Renderer::Clear();
     Snapmaw::DrawCrocodileModels(croc, shadow, pose.menu);
-    glDepthRange(0.0, 1.0);
-    glDisable(GL_LIGHTING);
-    glShadeModel(GL_FLAT);
+    Renderer::SetDepthRange(0.0f, 1.0f);
+    Renderer::SetLighting(false);
+    Renderer::Flush();
     glFinish();
 
     std::vector<float> depth(static_cast<size_t>(kWidth) * kHeight);
@@ -171,6 +172,21 @@ void FlipToothNormals(Model *croc)
             ASSERT_NE(mesh->Vertices(), nullptr) << name;
             mesh->Vertices()->ScaleNormals(Vector3(-1.0f, 1.0f, -1.0f));
         }
+    }
+}
+
+// A rectangle in the current colour, with the whole texture on it.
+void Rect(float x0, float y0, float x1, float y1)
+{
+    StreamVertex *v = Renderer::Stream(6);
+    if (v == nullptr) {
+        return;
+    }
+    const float *c = Renderer::Colour();
+    const float corners[6][4] = {{x0, y0, 0, 0}, {x1, y0, 1, 0}, {x1, y1, 1, 1},
+                                 {x0, y0, 0, 0}, {x1, y1, 1, 1}, {x0, y1, 0, 1}};
+    for (int i = 0; i < 6; ++i) {
+        v[i] = StreamVertex{corners[i][0], corners[i][1], 0.0f, corners[i][2], corners[i][3], c[0], c[1], c[2], c[3]};
     }
 }
 
@@ -224,61 +240,45 @@ TEST_F(ContactSheet, TextureSheet)
     // Sixteen tiles a page, each with its file name below it.
     const int columns = 4, rows = 4, tile = 140, gap = 12, label = 22;
     const size_t perPage = columns * rows;
-    glDisable(GL_LIGHTING);
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_CULL_FACE);
-    glEnable(GL_BLEND);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(0.0, kWidth, kHeight, 0.0, -1.0, 1.0);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    glDisableClientState(GL_NORMAL_ARRAY);
-    glDisableClientState(GL_COLOR_ARRAY);
-    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    Renderer::SetLighting(false);
+    Renderer::SetDepthTest(false);
+    Renderer::SetCulling(false);
+    Renderer::SetBlend(true);
+    Renderer::SetProjection(Renderer::Ortho(0.0f, kWidth, kHeight, 0.0f, -1.0f, 1.0f));
+    Renderer::LoadIdentity();
     for (size_t page = 0; page * perPage < textures.size(); ++page) {
-        glClearColor(0.35f, 0.35f, 0.4f, 1.0f);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        Renderer::SetClearColour(0.35f, 0.35f, 0.4f, 1.0f);
+        Renderer::Clear();
         for (size_t i = page * perPage; i < textures.size() && i < (page + 1) * perPage; ++i) {
             const size_t at = i - page * perPage;
             const float x = static_cast<float>(gap + (at % columns) * (tile + gap));
             const float y = static_cast<float>(gap + (at / columns) * (tile + gap + label));
             // A checker behind each tile shows transparency.
-            glDisable(GL_TEXTURE_2D);
+            Renderer::SetTexture(0);
             for (int cy = 0; cy < 4; ++cy) {
                 for (int cx = 0; cx < 4; ++cx) {
                     const float c = ((cx + cy) % 2 == 0) ? 0.8f : 0.6f;
                     const float cell = tile / 4.0f;
-                    glColor4f(c, c, c, 1.0f);
-                    glRectf(x + cx * cell, y + cy * cell, x + (cx + 1) * cell, y + (cy + 1) * cell);
+                    Renderer::SetColour(c, c, c, 1.0f);
+                    Rect(x + cx * cell, y + cy * cell, x + (cx + 1) * cell, y + (cy + 1) * cell);
                 }
             }
-            glEnable(GL_TEXTURE_2D);
             textures[i]->Bind();
-            glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
-            glBegin(GL_QUADS);
-            glTexCoord2f(0.0f, 0.0f);
-            glVertex2f(x, y);
-            glTexCoord2f(1.0f, 0.0f);
-            glVertex2f(x + tile, y);
-            glTexCoord2f(1.0f, 1.0f);
-            glVertex2f(x + tile, y + tile);
-            glTexCoord2f(0.0f, 1.0f);
-            glVertex2f(x, y + tile);
-            glEnd();
+            Renderer::SetColour(1.0f, 1.0f, 1.0f, 1.0f);
+            Rect(x, y, x + tile, y + tile);
             if (font != nullptr) {
-                glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+                Renderer::SetColour(1.0f, 1.0f, 1.0f, 1.0f);
                 font->SetScale(15.0f / static_cast<float>(font->PixelSize() > 0 ? font->PixelSize() : 15));
                 font->SetOrigin(x, y + tile + 3.0f);
                 font->DrawText(names[i].c_str(), 0.0f, false, nullptr, -1.0f);
             }
         }
+        Renderer::Flush();
         glFinish();
         const std::string file = "/textures_" + std::to_string(page + 1) + ".png";
         WritePng(std::string(SNAPMAW_CONTACT_DIR) + file, ReadScreen(), kWidth, kHeight);
     }
     std::printf("textures on the sheets: %zu\n", textures.size());
-    glDisable(GL_BLEND);
-    glDisable(GL_TEXTURE_2D);
-    glEnableClientState(GL_VERTEX_ARRAY);
+    Renderer::SetBlend(false);
+    Renderer::SetTexture(0);
 }

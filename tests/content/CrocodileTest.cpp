@@ -4,6 +4,7 @@
 #include "engine/core/Input.h"
 #include "engine/data/Resources.h"
 #include "engine/graphics/Model.h"
+#include "engine/graphics/Renderer.h"
 #include "game/Chips.h"
 #include "game/Crocodile.h"
 #include "tests/content/ContentGL.h"
@@ -50,8 +51,8 @@ protected:
     // Draws the crocodile; answers the screen, top row first.
     std::vector<unsigned char> Picture(const char *name)
     {
-        glClearColor(0.2f, 0.3f, 0.6f, 1.0f);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        Tolva::Renderer::SetClearColour(0.2f, 0.3f, 0.6f, 1.0f);
+        Tolva::Renderer::Clear();
         crocodile->Draw();
         const std::vector<unsigned char> top = TestSupport::HeadlessGL::ReadScreen(kWidth, kHeight);
         std::filesystem::create_directories(SNAPMAW_CONTACT_DIR);

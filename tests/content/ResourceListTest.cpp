@@ -14,6 +14,7 @@
 #include "engine/graphics/Font.h"
 #include "engine/graphics/Image.h"
 #include "engine/graphics/Model.h"
+#include "engine/graphics/Renderer.h"
 #include "engine/graphics/Texture.h"
 #include "engine/particles/ParticleEffect.h"
 #include "tests/support/HeadlessGL.h"
@@ -382,14 +383,11 @@ Vector3 Nostril()
 // The game's 3D projection for the 640 x 960 screen.
 void CrocodileProjection()
 {
-    glViewport(0, 0, 640, 960);
-    const double top = std::tan(0.008726646 * 60.0);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glFrustum(-top * 0.6666667, top * 0.6666667, -top, top, 1.0, 1000.0);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    glDisable(GL_DEPTH_TEST);
+    Renderer::SetViewport(0, 0, 640, 960);
+    const float top = std::tan(0.008726646f * 60.0f);
+    Renderer::SetProjection(Renderer::Frustum(-top * 0.6666667f, top * 0.6666667f, -top, top, 1.0f, 1000.0f));
+    Renderer::LoadIdentity();
+    Renderer::SetDepthTest(false);
 }
 
 struct Extent {
@@ -471,8 +469,8 @@ TEST_F(ListedContent, PuffsEndByThemselvesAndShowAtTheCrocodilesScale)
             most = std::max(most, combi.LiveTotal());
         }
         CrocodileProjection();
-        glClearColor(0.05f, 0.1f, 0.05f, 1.0f);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        Renderer::SetClearColour(0.05f, 0.1f, 0.05f, 1.0f);
+        Renderer::Clear();
         combi.Draw();
         const Extent extent = ReadFrame(std::string(c.file) + ".png");
         EXPECT_GE(std::max(extent.width, extent.height), c.minExtent);

@@ -6,6 +6,7 @@
 #include "engine/core/Vector.h"
 #include "engine/data/Resources.h"
 #include "engine/graphics/Model.h"
+#include "engine/graphics/Renderer.h"
 #include "game/Crocodile.h"
 #include "tests/content/ContentGL.h"
 #include "tests/support/HeadlessGL.h"
@@ -44,46 +45,42 @@ Matrix4 OpenRoot()
 // Flat colours, no light, no texture: each pixel tells which mesh it shows.
 void PrepareIdPass()
 {
-    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glDisable(GL_LIGHTING);
-    glDisable(GL_TEXTURE_2D);
-    glDisable(GL_BLEND);
-    glEnable(GL_CULL_FACE);
-    glEnable(GL_DEPTH_TEST);
-    glDepthRange(0.0, 1.0);
+    Renderer::SetClearColour(0.0f, 0.0f, 0.0f, 1.0f);
+    Renderer::Clear();
+    Renderer::SetLighting(false);
+    Renderer::SetTexture(0);
+    Renderer::SetBlend(false);
+    Renderer::SetCulling(true);
+    Renderer::SetDepthTest(true);
+    Renderer::SetDepthRange(0.0f, 1.0f);
     Snapmaw::SetCrocodileProjection();
 }
 
 void DrawMeshFlat(Mesh *mesh)
 {
-    if (mesh->Vertices() == nullptr) {
-        return;
-    }
-    mesh->Vertices()->Apply();
-    mesh->Indices().Draw();
+    mesh->DrawGeometry();
 }
 
-// Draws a model tree with the GL matrix stack as Model::Draw does, giving each
+// Draws a model tree on the renderer's matrix stack as Model::Draw does, giving each
 // mesh the colour `colourOf` picks for it and leaving out `skip`.
 template <class ColourOf>
 void DrawTree(Model *node, ColourOf colourOf, const Mesh *skip = nullptr)
 {
-    glPushMatrix();
-    glMultMatrixf(node->LocalMatrix().Data());
+    Renderer::PushMatrix();
+    Renderer::MultMatrix(node->LocalMatrix());
     for (unsigned i = 0; i < node->Meshes().Count(); ++i) {
         Mesh *mesh = node->Meshes()[i];
         if (mesh == skip) {
             continue;
         }
         const unsigned char c = colourOf(mesh);
-        glColor3ub(c, 0, 0);
+        Renderer::SetColour(c / 255.0f, 0.0f, 0.0f, 1.0f);
         DrawMeshFlat(mesh);
     }
     for (unsigned i = 0; i < node->Children().Count(); ++i) {
         DrawTree(node->Children()[i], colourOf, skip);
     }
-    glPopMatrix();
+    Renderer::PopMatrix();
 }
 
 // Red channel of every pixel, top row first.
@@ -232,9 +229,9 @@ TEST_F(ToothFit, EachLowerToothIsDrawnOnItsTouchPoint)
         Mesh *tooth = LowerTooth(i);
         ASSERT_NE(tooth, nullptr);
         PrepareIdPass();
-        glLoadMatrixf(OpenRoot().Data());
-        glMultMatrixf(m_jaw->LocalMatrix().Data());
-        glColor3ub(255, 0, 0);
+        Renderer::LoadMatrix(OpenRoot());
+        Renderer::MultMatrix(m_jaw->LocalMatrix());
+        Renderer::SetColour(1.0f, 0.0f, 0.0f, 1.0f);
         DrawMeshFlat(tooth);
         const std::vector<unsigned char> red = ReadRed();
         double sx = 0.0, sy = 0.0;
@@ -268,8 +265,8 @@ TEST_F(ToothFit, OpenMouthShowsEveryLowerTooth)
         teeth.push_back(LowerTooth(i));
         ASSERT_NE(teeth.back(), nullptr);
         PrepareIdPass();
-        glLoadMatrixf(OpenRoot().Data());
-        glColor3ub(255, 0, 0);
+        Renderer::LoadMatrix(OpenRoot());
+        Renderer::SetColour(1.0f, 0.0f, 0.0f, 1.0f);
         DrawMeshFlat(teeth[i]);
         alone.push_back(ReadRed());
     }
@@ -319,9 +316,9 @@ TEST_F(ToothFit, PressedToothVanishes)
         PrepareIdPass();
         DrawTree(m_croc.Get(), [](Mesh *) -> unsigned char { return 10; }, tooth);
         // The tooth again, scaled as the game scales a pressed one.
-        glLoadMatrixf(OpenRoot().Data());
-        glScalef(0.1f, 0.1f, 0.1f);
-        glColor3ub(255, 0, 0);
+        Renderer::LoadMatrix(OpenRoot());
+        Renderer::Scale(Vector3(0.1f, 0.1f, 0.1f));
+        Renderer::SetColour(1.0f, 0.0f, 0.0f, 1.0f);
         DrawMeshFlat(tooth);
         const std::vector<unsigned char> red = ReadRed();
         int shown = 0;

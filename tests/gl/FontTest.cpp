@@ -3,8 +3,10 @@
 #include "engine/data/PathBuilder.h"
 #include "engine/graphics/Font.h"
 #include "engine/graphics/GLContext.h"
+#include "engine/graphics/Renderer.h"
 #include "tests/support/GLFixture.h"
 
+#include <GL/glew.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -130,12 +132,9 @@ TEST_F(FontTest, TextIsDrawn)
     SetViewport(256, 256, 1.0f);
     SetClearColor(0, 0, 0, 1);
     ClearBuffers();
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(0, 256, 256, 0, -1, 1);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    glColor4f(1, 1, 1, 1);
+    Renderer::SetProjection(Renderer::Ortho(0, 256, 256, 0, -1, 1));
+    Renderer::LoadIdentity();
+    Renderer::SetColour(1, 1, 1, 1);
     font.SetOrigin(10, 10);
     font.SetScale(4.0f);
     font.DrawText("H", 0, false, nullptr, 0);

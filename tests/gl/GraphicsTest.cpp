@@ -4,14 +4,17 @@
 #include "engine/data/FileData.h"
 #include "engine/graphics/GLContext.h"
 #include "engine/graphics/Image.h"
+#include "engine/graphics/Renderer.h"
 #include "engine/graphics/Texture.h"
 #include "engine/graphics/VertexList.h"
 #include "tests/support/GLFixture.h"
 #include "tests/support/ImageFiles.h"
 
+#include <GL/glew.h>
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -260,11 +263,9 @@ TEST_F(GLTest, TexturedQuadIsDrawn)
     SetViewport(256, 256, 1.0f);
     SetClearColor(0, 0, 0, 0);
     ClearBuffers();
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(0, 1, 1, 0, -1, 1); // y grows downwards, as in layouts
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
+    Renderer::SetProjection(Renderer::Ortho(0, 1, 1, 0, -1, 1)); // y grows downwards, as in layouts
+    Renderer::LoadIdentity();
+    Renderer::SetBlend(false);
 
     VertexList2DT quad;
     quad.Allocate(6);
@@ -272,11 +273,14 @@ TEST_F(GLTest, TexturedQuadIsDrawn)
     const float rect[4] = {0, 0, 1, 1};
     quad.AddQuad(corners, rect);
     ASSERT_EQ(quad.Count(), 6);
-    quad.Apply();
     texture->Bind();
-    glColor4f(1, 1, 1, 1);
-    quad.Draw();
-    glFinish();
+    StreamVertex *v = Renderer::Stream(6);
+    ASSERT_NE(v, nullptr);
+    for (int i = 0; i < 6; ++i) {
+        float xyst[4];
+        std::memcpy(xyst, quad.Data() + i * VertexList2DT::kStride, sizeof xyst);
+        v[i] = StreamVertex{xyst[0], xyst[1], 0.0f, xyst[2], xyst[3], 1.0f, 1.0f, 1.0f, 1.0f};
+    }
 
     const auto topLeft = s_gl->Pixel(64, 192);
     const auto topRight = s_gl->Pixel(192, 192);
@@ -288,26 +292,35 @@ TEST_F(GLTest, TexturedQuadIsDrawn)
     EXPECT_EQ(bottomRight, (std::vector<unsigned char>{255, 255, 255, 255}));
 }
 
-TEST_F(GLTest, VertexListsPointTheClientState)
+TEST(VertexList, FormatsAndVersions)
 {
-    VertexList2DT textured;
-    textured.Allocate(3);
-    textured.Apply();
-    EXPECT_TRUE(glIsEnabled(GL_TEXTURE_COORD_ARRAY));
-    VertexList3DN plain;
-    plain.Allocate(3);
-    plain.Apply();
-    EXPECT_FALSE(glIsEnabled(GL_TEXTURE_COORD_ARRAY)); // the textured list does not leak its array
-    EXPECT_TRUE(glIsEnabled(GL_NORMAL_ARRAY));
     VertexList2DTC coloured;
-    coloured.Allocate(1);
-    coloured.Apply();
-    EXPECT_TRUE(glIsEnabled(GL_COLOR_ARRAY));
-    EXPECT_FALSE(glIsEnabled(GL_NORMAL_ARRAY));
-    textured.Draw(); // empty: draws nothing
-    IndexList<unsigned short> none;
-    none.Draw();
-    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    const VertexFormat c = coloured.Format();
+    EXPECT_EQ(c.stride, 32);
+    EXPECT_EQ(c.positionSize, 2);
+    EXPECT_EQ(c.texCoordOffset, 8);
+    EXPECT_EQ(c.colourSize, 4);
+    EXPECT_EQ(c.colourOffset, 16);
+    EXPECT_FALSE(c.colourBytes);
+    EXPECT_EQ(c.normalSize, 0);
+    VertexList3DTN mesh;
+    const VertexFormat m = mesh.Format();
+    EXPECT_EQ(m.stride, 32);
+    EXPECT_EQ(m.normalSize, 3);
+    EXPECT_EQ(m.normalOffset, 20);
+    EXPECT_EQ(m.colourSize, 0);
+    // Every change of the vertices shows in the version, so that copies in
+    // buffer objects are made again.
+    mesh.Allocate(2);
+    unsigned version = mesh.Version();
+    mesh.AddVertex(0, 0, 0, 0, 0, 0, 0, 1);
+    EXPECT_NE(mesh.Version(), version);
+    version = mesh.Version();
+    mesh.ScaleNormals(Vector3(-1, 1, -1));
+    EXPECT_NE(mesh.Version(), version);
+    version = mesh.Version();
+    mesh.Clear();
+    EXPECT_NE(mesh.Version(), version);
 }
 
 TEST(VertexList, LayoutsAndStorage)

@@ -6,6 +6,7 @@
 #include "engine/core/Util.h"
 #include "engine/data/PathBuilder.h"
 #include "engine/graphics/GLContext.h"
+#include "engine/graphics/Renderer.h"
 #include "engine/layout/Layout.h"
 #include "engine/layout/LayoutFromXML.h"
 #include "tests/support/GLFixture.h"
@@ -39,7 +40,7 @@ protected:
                                     "<item value=\"duo.png\"/><item value=\"white.png\"/></textures></resources>");
         ASSERT_TRUE(Resources::Instance()->LoadList());
         SetViewport(256, 256, 1.0f);
-        glClearColor(0, 0, 0, 1);
+        Renderer::SetClearColour(0, 0, 0, 1);
     }
 
     // Draws one layout whose single item gets these extra elements; answers
@@ -53,7 +54,7 @@ protected:
         ASSERT_TRUE(LayoutFromXML::LoadText(&layout, text));
         layout.PlayAnimation("main");
         layout.Update(0.0f, 0, 0, false);
-        glClear(GL_COLOR_BUFFER_BIT);
+        Renderer::Clear();
         layout.Draw();
     }
     bool Lit(int x, int y) const { return s_gl->Pixel(x, 255 - y)[0] > 128; }

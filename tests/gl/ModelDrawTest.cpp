@@ -4,10 +4,12 @@
 #include "engine/data/Resources.h"
 #include "engine/graphics/GLContext.h"
 #include "engine/graphics/Model.h"
+#include "engine/graphics/Renderer.h"
 #include "tests/support/GLFixture.h"
 #include "tests/support/ResourceFolder.h"
 #include "tests/support/ImageFiles.h"
 
+#include <GL/glew.h>
 #include <gtest/gtest.h>
 #include <png.h>
 
@@ -87,30 +89,27 @@ TEST_F(ModelDraw, RegisteredModelRendersItsPartsAndMaterials)
     SetViewport(kSide, kSide, 1.0f);
     SetClearColor(0, 0, 0, 1);
     ClearBuffers();
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
+    Renderer::SetProjection(Matrix4());
+    Renderer::LoadIdentity();
+    Renderer::SetBlend(false);
+    Renderer::SetDepthTest(false);
+    Renderer::SetCulling(false);
     // One white directional light along +z; no ambient or specular light, so
     // a lit colour is exactly the diffuse colour.
-    const GLfloat none[4] = {0, 0, 0, 1};
-    const GLfloat white[4] = {1, 1, 1, 1};
-    const GLfloat towardsViewer[4] = {0, 0, 1, 0};
-    glLightModelfv(GL_LIGHT_MODEL_AMBIENT, none);
-    glLightfv(GL_LIGHT0, GL_AMBIENT, none);
-    glLightfv(GL_LIGHT0, GL_DIFFUSE, white);
-    glLightfv(GL_LIGHT0, GL_SPECULAR, none);
-    glLightfv(GL_LIGHT0, GL_POSITION, towardsViewer);
-    glEnable(GL_LIGHTING);
-    glEnable(GL_LIGHT0);
+    const float towardsViewer[4] = {0, 0, 1, 0};
+    Renderer::SetLight(towardsViewer);
+    Renderer::SetLightLevels(0.0f, 0.0f);
+    Renderer::SetLighting(true);
 
-    GLint depthBefore = 0;
-    glGetIntegerv(GL_MODELVIEW_STACK_DEPTH, &depthBefore);
+    // The model-view is as it was after the tree (pushes and pops match).
+    const Matrix4 moved;
+    Renderer::LoadMatrix(moved);
     model->Draw();
+    EXPECT_EQ(std::vector<float>(Renderer::ModelView().m, Renderer::ModelView().m + 16),
+              std::vector<float>(moved.m, moved.m + 16));
+    Renderer::LoadIdentity();
+    Renderer::Flush();
     glFinish();
-    GLint depthAfter = 0;
-    glGetIntegerv(GL_MODELVIEW_STACK_DEPTH, &depthAfter);
-    EXPECT_EQ(depthAfter, depthBefore);
 
     EXPECT_EQ(At(-0.7f, 0.0f), (Rgba{0, 0, 255, 255})); // textured board, left texel
     EXPECT_EQ(At(-0.3f, 0.0f), (Rgba{0, 255, 0, 255})); // right texel
@@ -118,29 +117,18 @@ TEST_F(ModelDraw, RegisteredModelRendersItsPartsAndMaterials)
     EXPECT_EQ(At(0.2f, 0.0f), (Rgba{0, 0, 0, 255}));    // where the lid would be unmoved
     EXPECT_EQ(At(0.5f, -0.8f), (Rgba{0, 0, 0, 255}));   // the spare mesh is not drawn
 
-    // The last mesh drawn had an untextured material: texturing is off and its colours are set.
-    EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D));
-    GLfloat diffuse[4] = {};
-    glGetMaterialfv(GL_FRONT, GL_DIFFUSE, diffuse);
-    EXPECT_EQ(std::vector<float>(diffuse, diffuse + 4), (std::vector<float>{1, 0, 0, 1}));
-    GLfloat shininess = 0;
-    glGetMaterialfv(GL_BACK, GL_SHININESS, &shininess);
-    EXPECT_FLOAT_EQ(shininess, 64.0f);
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 
-    glDisable(GL_LIGHTING);
-    glDisable(GL_LIGHT0);
-    glEnable(GL_TEXTURE_2D);
+    Renderer::SetLighting(false);
+    Renderer::SetLightLevels(0.2f, 1.0f);
 }
 
 TEST_F(ModelDraw, DeepTreesStayWithinTheMatrixStack)
 {
-    // Game code may chain nodes deeper than the GL matrix stack holds; drawing
+    // Game code may chain nodes deeper than the matrix stack holds; drawing
     // stops at the tree depth limit instead of overflowing it. An empty mesh
     // (no vertex list yet) draws nothing.
-    GLint stackDepth = 0;
-    glGetIntegerv(GL_MAX_MODELVIEW_STACK_DEPTH, &stackDepth);
-    ASSERT_GT(3 * Model::kMaxDepth, stackDepth); // the chain below would overflow it
+    ASSERT_GT(3 * Model::kMaxDepth, Renderer::kMatrixStackDepth); // the chain below would overflow it
     Model *root = new Model(0);
     Model *node = root;
     for (int i = 0; i < 3 * Model::kMaxDepth; ++i) {
@@ -154,10 +142,14 @@ TEST_F(ModelDraw, DeepTreesStayWithinTheMatrixStack)
     }
     SetClearColor(0, 0, 0, 1);
     ClearBuffers();
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
+    Renderer::LoadIdentity();
     ClearGLErrors();
     root->Draw();
+    for (bool blended : {false, true}) {
+        Renderer::SetBlend(blended);
+        root->Draw();
+    }
+    Renderer::SetBlend(false);
     glFinish();
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
     EXPECT_EQ(At(0.0f, 0.0f), (Rgba{0, 0, 0, 255}));

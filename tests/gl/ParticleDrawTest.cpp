@@ -2,6 +2,7 @@
 // from a .pfx file with its texture from res.xml, checked by reading pixels back.
 #include "engine/core/Random.h"
 #include "engine/data/Resources.h"
+#include "engine/graphics/Renderer.h"
 #include "engine/particles/ParticleEffect.h"
 #include "tests/support/GLFixture.h"
 #include "tests/support/ImageFiles.h"
@@ -29,13 +30,11 @@ protected:
         Write("res/dot.png", TestSupport::EncodePng(TestSupport::Fill(4, 4, 255, 255, 255), 4, 4, PNG_COLOR_TYPE_RGBA));
         Write("res/res.xml", "<resources><textures><item value=\"dot.png\"/></textures></resources>");
         ASSERT_TRUE(Resources::Instance()->LoadList());
-        glMatrixMode(GL_PROJECTION);
-        glLoadIdentity();
-        glMatrixMode(GL_MODELVIEW);
-        glLoadIdentity();
-        glDisable(GL_DEPTH_TEST);
-        glClearColor(0, 0, 0, 1);
-        glClear(GL_COLOR_BUFFER_BIT);
+        Renderer::SetProjection(Matrix4());
+        Renderer::LoadIdentity();
+        Renderer::SetDepthTest(false);
+        Renderer::SetClearColour(0, 0, 0, 1);
+        Renderer::Clear();
     }
     static void Write(const std::string &path, const std::string &bytes) { TestSupport::ResourceFolder::Write(path, bytes); }
 
@@ -50,14 +49,17 @@ protected:
                body + "</sub_fx></pfx>";
     }
 
+    // What GL holds once the streamed particles are drawn.
     static GLint BlendSource()
     {
+        Renderer::Flush();
         GLint value = 0;
         glGetIntegerv(GL_BLEND_SRC, &value);
         return value;
     }
     static GLint BlendDestination()
     {
+        Renderer::Flush();
         GLint value = 0;
         glGetIntegerv(GL_BLEND_DST, &value);
         return value;
@@ -95,11 +97,12 @@ TEST_F(ParticleDraw, BlendModesAndDrawingOncePerUpdate)
     ASSERT_TRUE(additive.Prepare());
     ASSERT_TRUE(kept.Prepare());
 
-    glBlendFunc(GL_ZERO, GL_SRC_COLOR);
+    Renderer::SetBlendMode(Blend_Additive);
     kept.Update(0.05f);
     kept.Draw();
-    EXPECT_EQ(BlendSource(), GL_ZERO); // left as it was
-    EXPECT_EQ(BlendDestination(), GL_SRC_COLOR);
+    EXPECT_EQ(BlendSource(), GL_SRC_ALPHA); // left as it was
+    EXPECT_EQ(BlendDestination(), GL_ONE);
+    Renderer::SetBlendMode(Blend_Alpha);
     EXPECT_EQ(kept.Effect(0)->FrameCount(), 1);
 
     additive.Update(0.05f);
@@ -111,10 +114,8 @@ TEST_F(ParticleDraw, BlendModesAndDrawingOncePerUpdate)
     additive.Update(0.01f);
     additive.Draw();
     EXPECT_EQ(additive.Effect(0)->FrameCount(), 2);
-    GLboolean depthWrites = GL_FALSE;
-    glGetBooleanv(GL_DEPTH_WRITEMASK, &depthWrites);
-    EXPECT_EQ(depthWrites, GL_TRUE);
-    EXPECT_TRUE(glIsEnabled(GL_CULL_FACE));
+    EXPECT_TRUE(Renderer::IsDepthWriting());
+    EXPECT_TRUE(Renderer::IsCulling());
 }
 
 TEST_F(ParticleDraw, MoreParticlesThanOneBatchAreDrawnInSeveral)
@@ -132,7 +133,7 @@ TEST_F(ParticleDraw, MoreParticlesThanOneBatchAreDrawnInSeveral)
     EXPECT_EQ(combi.Effect(0)->FillBatch(), 5000);
     EXPECT_EQ(batch.VertexCount(), (5000 - 2 * 2048) * 4); // two full batches went out
     batch.Clear();
-    glClear(GL_COLOR_BUFFER_BIT);
+    Renderer::Clear();
     combi.Update(0.0f);
     combi.Draw();
     EXPECT_EQ(batch.IndexCount(), 0);

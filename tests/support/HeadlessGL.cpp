@@ -1,6 +1,7 @@
 #include "tests/support/HeadlessGL.h"
 
 #include "engine/graphics/GLContext.h"
+#include "engine/graphics/Renderer.h"
 
 #include <GL/glew.h>
 #include <EGL/egl.h>
@@ -77,6 +78,7 @@ HeadlessGL::~HeadlessGL()
 
 std::vector<unsigned char> HeadlessGL::ReadScreen(int width, int height)
 {
+    Tolva::Renderer::Flush();
     glFinish();
     const size_t row = static_cast<size_t>(width) * 4;
     std::vector<unsigned char> pixels(row * static_cast<size_t>(height));
@@ -92,6 +94,7 @@ std::vector<unsigned char> HeadlessGL::ReadScreen(int width, int height)
 std::vector<unsigned char> HeadlessGL::Pixel(int x, int y) const
 {
     std::vector<unsigned char> rgba(4, 0);
+    Tolva::Renderer::Flush();
     glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
     return rgba;
 }

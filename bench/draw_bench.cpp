@@ -1,0 +1,146 @@
+// Drawing each screen of the game on the headless EGL context at 640 x 960:
+// the processor time of one drawn frame (until the GL has finished it; the
+// "Time" column), and the GL
+// calls of one frame, counted through GLCounter. The screens come from the
+// screen tour with the shipped content, so the program runs from the
+// program's folder, beside res/ (it changes there itself).
+//
+//   build/bench/bench_draw [--benchmark_filter=...]
+//
+// Counters per screen: draws (draw calls), state (state calls made), needed
+// (state calls that changed something), matrix (fixed-function matrix calls),
+// client (pointers into and index lists from client memory), uploads
+// (buffer data sent).
+#include "bench/GLCounter.h"
+#include "engine/graphics/GLContext.h"
+#include "tests/support/HeadlessGL.h"
+#include "tests/support/ScreenTour.h"
+
+#include <GL/glew.h>
+#include <benchmark/benchmark.h>
+
+#include <ctime>
+#include <cstdio>
+#include <cstdlib>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kWidth = 640;
+constexpr int kHeight = 960;
+
+TestSupport::ScreenTour *g_tour = nullptr;
+
+double ProcessSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
+// Draws one frame and waits for the GL to finish it; answers the processor
+// time it took in all the program's threads (llvmpipe rasterises on threads
+// of its own). Processor time, unlike the wall clock, hardly depends on what
+// else the machine runs.
+double DrawFrame()
+{
+    const double start = ProcessSeconds();
+    g_tour->Draw();
+    glFinish();
+    return ProcessSeconds() - start;
+}
+
+void Screen(benchmark::State &state, const TestSupport::TourStop *stop)
+{
+    static const TestSupport::TourStop *visited = nullptr;
+    if (visited != stop) {
+        if (!g_tour->Visit(*stop)) {
+            state.SkipWithError("the tour did not reach the screen");
+            return;
+        }
+        visited = stop;
+    }
+    for (auto _ : state) {
+        g_tour->Step();
+        state.SetIterationTime(DrawFrame());
+    }
+    // One frame to learn the state, then the counted one.
+    g_tour->Step();
+    GLCounter::SetTracking(true);
+    DrawFrame();
+    g_tour->Step();
+    GLCounter::StartCounting();
+    DrawFrame();
+    const GLCounter::Counts counts = GLCounter::StopCounting();
+    state.counters["draws"] = static_cast<double>(counts.drawCalls);
+    state.counters["state"] = static_cast<double>(counts.stateCalls);
+    state.counters["needed"] = static_cast<double>(counts.stateCallsNeeded);
+    state.counters["matrix"] = static_cast<double>(counts.matrixCalls);
+    state.counters["client"] = static_cast<double>(counts.clientArrays);
+    state.counters["uploads"] = static_cast<double>(counts.uploads);
+    if (std::getenv("SNAPMAW_BENCH_CALLS") != nullptr) {
+        GLCounter::PrintCallsByName(stop->name);
+    }
+}
+
+// The crocodile of the game screen alone (its model, shadow and particles):
+// how much of the in-game frame it costs. Runs after the game's stop.
+void CrocodileOnly(benchmark::State &state)
+{
+    Snapmaw::Crocodile *croc = Snapmaw::GetCrocodile(g_tour->Manager()->GetSoundManager());
+    for (auto _ : state) {
+        g_tour->Step();
+        const double start = ProcessSeconds();
+        Tolva::ClearBuffers();
+        croc->Draw();
+        Tolva::SwapGLBuffers();
+        glFinish();
+        state.SetIterationTime(ProcessSeconds() - start);
+    }
+}
+
+void ClearOnly(benchmark::State &state)
+{
+    for (auto _ : state) {
+        const double start = ProcessSeconds();
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+        glFinish();
+        state.SetIterationTime(ProcessSeconds() - start);
+    }
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (chdir(SNAPMAW_BIN_DIR) != 0) {
+        std::fprintf(stderr, "cannot change to %s\n", SNAPMAW_BIN_DIR);
+        return 1;
+    }
+    TestSupport::HeadlessGL gl(kWidth, kHeight);
+    if (!gl.Ok()) {
+        std::fprintf(stderr, "no headless GL: %s\n", gl.Error().c_str());
+        return 1;
+    }
+    GLCounter::Install();
+    g_tour = new TestSupport::ScreenTour(kWidth, kHeight);
+
+    benchmark::RegisterBenchmark("clear_only", ClearOnly)->UseManualTime()->Unit(benchmark::kMillisecond);
+    for (const TestSupport::TourStop &stop : TestSupport::kTourStops) {
+        benchmark::RegisterBenchmark(stop.name, Screen, &stop)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond)
+            ->MinTime(1.0);
+        if (stop.screen == Tolva::StateId_Game) {
+            benchmark::RegisterBenchmark("game_crocodile_only", CrocodileOnly)
+                ->UseManualTime()
+                ->Unit(benchmark::kMillisecond)
+                ->MinTime(1.0);
+        }
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    delete g_tour;
+    return 0;
+}

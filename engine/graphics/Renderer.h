@@ -1,0 +1,139 @@
+// The engine's one way to GL. It speaks only what desktop GL 2.1, GL ES 2.0
+// and WebGL 1 share: a few shader programs (GLSL ES 1.00, compiled and linked
+// when the context is prepared), vertex data in buffer objects, and the
+// projection and model-view matrices kept here, on the engine's own stack.
+//
+// State is asked for, not set: each setter records what the next drawing
+// needs, and a draw sets only the GL state that differs from what GL holds,
+// so no GL call sets a state to what it already is. Geometry made per frame
+// (layout items, text, sprites, particles) is streamed into one vertex buffer
+// that is reused every frame; consecutive streamed triangles that need the
+// same state are drawn by one call. Static meshes live in buffers of their own.
+#pragma once
+
+#include "engine/core/Vector.h"
+
+namespace Tolva {
+
+// Where the attributes of a static mesh's vertices lie; a size of 0 leaves
+// the attribute out.
+struct VertexFormat {
+    int stride = 0;
+    int positionSize = 3;
+    int positionOffset = 0;
+    int texCoordSize = 0;
+    int texCoordOffset = 0;
+    int colourSize = 0;
+    int colourOffset = 0;
+    bool colourBytes = false; // unsigned bytes (else floats)
+    int normalSize = 0;
+    int normalOffset = 0;
+};
+
+// One vertex of streamed geometry.
+struct StreamVertex {
+    float x, y, z;
+    float s, t;
+    float r, g, b, a;
+};
+
+enum BlendMode { Blend_Alpha, Blend_Additive };
+// How a texture's texels modulate the colour: all four channels, or (for
+// alpha-only textures such as text) only the alpha.
+enum TextureKind { TextureKind_Rgba, TextureKind_Alpha };
+
+namespace Renderer {
+
+// How many model-view matrices the stack holds.
+constexpr int kMatrixStackDepth = 32;
+
+// Compiles and links the shaders and makes the stream buffer on the current
+// context, after its entry points are loaded. A shader that fails is reported
+// with its name and the driver's log, and the answer is false.
+bool Init();
+// Forgets the context's objects (the context is going away).
+void Release();
+bool IsReady();
+// Counts contexts: a buffer made under an older one is not to be used or freed.
+unsigned Generation();
+
+// Replaces a shader's source before Init (tests of the failure path); null
+// restores the built-in one. Names: "vertex", "fragment".
+void OverrideShaderSource(const char *name, const char *source);
+
+// Starts a frame: the stream buffer is refilled from its start.
+void BeginFrame();
+// Draws the streamed triangles still waiting.
+void Flush();
+
+// ---- Matrices ----
+Matrix4 Ortho(float left, float right, float bottom, float top, float near, float far);
+Matrix4 Frustum(float left, float right, float bottom, float top, float near, float far);
+void SetProjection(const Matrix4 &m);
+const Matrix4 &Projection();
+const Matrix4 &ModelView();
+void LoadIdentity();
+void LoadMatrix(const Matrix4 &m);
+void PushMatrix();
+void PopMatrix();
+// `local` acts first, then what the model-view did before.
+void MultMatrix(const Matrix4 &local);
+void Translate(const Vector3 &v);
+void Scale(const Vector3 &v);
+
+// ---- State ----
+void SetViewport(int left, int bottom, int width, int height);
+void SetScissorTest(bool on);
+// Applied at once (it matters only while the test is on).
+void SetScissorBox(int x, int y, int width, int height);
+void SetClearColour(float r, float g, float b, float a);
+// Clears colour, depth and stencil (the depth mask is opened for it).
+void Clear();
+void SetBlend(bool on);
+bool IsBlending();
+void SetBlendMode(BlendMode mode);
+void SetDepthTest(bool on);
+void SetDepthWrite(bool on);
+void SetDepthRange(float near, float far);
+void SetCulling(bool on);
+bool IsCulling();
+bool IsDepthWriting();
+// The texture the next drawing samples; 0 draws untextured.
+void SetTexture(unsigned name, TextureKind kind = TextureKind_Rgba);
+// Binds a texture at once, for defining it.
+void BindTextureNow(unsigned name);
+// A texture was deleted: GL no longer has it bound.
+void TextureDeleted(unsigned name);
+// The colour of drawing that brings none of its own (vertex colours of
+// streamed geometry come from the caller).
+void SetColour(float r, float g, float b, float a);
+const float *Colour();
+// Up to two planes (a, b, c, d); what lies where a x + b y + c z + d < 0 in
+// eye coordinates is not drawn. A count of 0 switches clipping off.
+void SetClipPlanes(const float (*planes)[4], int count);
+// Lit drawing: the directional light (w = 0), taken through the current
+// model-view as GL lights are, and the material of the next meshes. The
+// ambient parts are GL's defaults (material 0.2, scene 0.2, light 0).
+void SetLighting(bool on);
+void SetLight(const float position[4]);
+// The scene's ambient light and the light's specular intensity (grey levels;
+// GL's defaults are 0.2 and 1).
+void SetLightLevels(float sceneAmbient, float specular);
+void SetMaterial(const float diffuse[4], const float specular[4], float shininess);
+
+// ---- Drawing ----
+// Room for `count` more vertices (whole triangles) of streamed geometry drawn
+// with the state as it is now; null when the renderer is not ready.
+StreamVertex *Stream(int count);
+// Makes a static buffer (GL_ARRAY_BUFFER or GL_ELEMENT_ARRAY_BUFFER) holding
+// `bytes`; 0 on failure.
+unsigned MakeBuffer(unsigned target, const void *data, long bytes);
+void DeleteBuffer(unsigned name);
+// Draws 16-bit indexed triangles from static buffers.
+void DrawMesh(unsigned vertexBuffer, unsigned indexBuffer, const VertexFormat &format, int indexCount);
+// How many draw calls were made since the context was prepared.
+unsigned long DrawCalls();
+
+} // namespace Renderer
+
+} // namespace Tolva
