@@ -1,8 +1,10 @@
 // The snapmaw program: one desktop window that imitates a phone screen.
+#include "engine/app/ContentCheck.h"
 #include "engine/core/Report.h"
 #include "engine/core/Util.h"
 #include "engine/data/FileData.h"
 #include "engine/data/PathBuilder.h"
+#include "game/ContentNames.h"
 #include "host/MainWindow.h"
 
 #include <FL/Fl.H>
@@ -11,6 +13,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -40,8 +43,31 @@ void Idle(void *window)
 
 } // namespace
 
-int main()
+int main(int argc, char **argv)
 {
+    // Content tools, before anything else: "--check [FOLDER]" checks the
+    // content (by default the game's own) and exits with 0, 1 (errors) or 2
+    // (unreadable folder, wrong use) without opening a window or a device;
+    // "--watch" runs the game and reloads content files as they are saved.
+    bool watchContent = false;
+    if (argc >= 2 && std::strcmp(argv[1], "--check") == 0) {
+        if (argc > 3) {
+            std::fprintf(stderr, "usage: snapmaw --check [RES_FOLDER]\n");
+            return Tolva::kContentUnreadable;
+        }
+        if (argc < 3) {
+            EnterProgramFolder();
+        }
+        const char *folder = argc == 3 ? argv[2] : Tolva::PathBuilder::Instance()->Prefix(Tolva::PathKind_Resource).CStr();
+        return Tolva::CheckContent(folder, Snapmaw::kContentNames, stdout);
+    }
+    if (argc >= 2 && std::strcmp(argv[1], "--watch") == 0) {
+        watchContent = true;
+    }
+    if (watchContent) {
+        Tolva::SetReportProgram("snapmaw");
+    }
+
     Tolva::SetReportProgram("snapmaw");
     EnterProgramFolder();
     Tolva::MakeFolder(Tolva::PathBuilder::Instance()->Prefix(Tolva::PathKind_Document).CStr());

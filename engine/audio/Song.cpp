@@ -82,12 +82,16 @@ void UseSongAudioSink(const char *factoryName)
 
 bool Song::Open()
 {
+    return OpenPath(Resources::Instance()->PathOf(m_id).CStr());
+}
+
+bool Song::OpenPath(const char *path)
+{
     Close();
-    const StringDyn &path = Resources::Instance()->PathOf(m_id);
-    if (path.Length() == 0 || !MediaReady()) {
+    if (path == nullptr || path[0] == 0 || !MediaReady()) {
         return false;
     }
-    gchar *uri = gst_filename_to_uri(path.CStr(), nullptr);
+    gchar *uri = gst_filename_to_uri(path, nullptr);
     if (uri == nullptr) {
         return false;
     }

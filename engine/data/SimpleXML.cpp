@@ -83,6 +83,8 @@ void SimpleXML::Reset()
     m_depth = 0;
     m_afterCR = false;
     m_stop = false;
+    m_line = 1;
+    m_tagLine = 1;
     m_entityBuffer.Clear();
     m_elementName.Clear();
     m_entityName.Clear();
@@ -139,7 +141,13 @@ bool SimpleXML::Parse(const char *text)
         if (c == '\r') {
             c = '\n';
         }
+        if (c == '<' && (m_state == SimpleXML_Content || m_state == SimpleXML_Prolog)) {
+            m_tagLine = m_line;
+        }
         Step(c);
+        if (c == '\n') {
+            ++m_line;
+        }
     }
     if (!m_stop && m_state == SimpleXML_Done) {
         OnDocumentEnd();

@@ -67,6 +67,13 @@ public:
     // Frees the reader's working memory.
     virtual void Release();
 
+    // The 1-based line of the text at which the '<' of the tag being reported
+    // stands: inside OnElementStart, the start tag's '<' (for an empty element
+    // "<a/>" also inside its OnElementEnd); inside OnElementEnd, the end tag's
+    // '<'; inside OnText, the '<' that ended the text. Lines end at LF, CR LF
+    // or a lone CR. Meaningful only during Parse.
+    int Line() const { return m_tagLine; }
+
 private:
     void Reset();
     void Push(SimpleXML_State state);
@@ -81,6 +88,8 @@ private:
     int m_depth = 0;
     bool m_afterCR = false;
     bool m_stop = false;
+    int m_line = 1;
+    int m_tagLine = 1;
     StringDyn m_entityBuffer;
     StringDyn m_elementName;
     StringDyn m_entityName;

@@ -4,6 +4,8 @@
 // replaced by the body.
 #pragma once
 
+#include "engine/core/Array.h"
+#include "engine/core/Diagnostics.h"
 #include "engine/core/String.h"
 
 namespace Tolva {
@@ -12,10 +14,27 @@ namespace Tolva {
 struct define {
     StringDyn name;
     StringDyn body;
+    int line = 0;      // where "#define" stands in the written file (when lines are kept)
+    unsigned uses = 0; // how often it was substituted
+};
+
+// Where the lines of an expanded text came from: line n (1-based) of the
+// expanded text stems from line SourceLine(n) of the file as written. The
+// lines a macro use expands to all belong to the line of the use.
+class MacroLines {
+public:
+    int SourceLine(int expandedLine) const;
+
+    // lines[i] is the written line of expanded line i + 1.
+    Array<int, DeletePolicy_NoDelete> lines;
 };
 
 // Expands every macro of the text in place.
 void ExpandDefines(StringDyn &text);
+// The same, also filling `lines` (unless null) and telling `check` (unless
+// null) about macros without an end, uses with the wrong number of arguments
+// and macros nobody uses.
+void ExpandDefines(StringDyn &text, MacroLines *lines, Diagnostics *check);
 // Replaces every use of `macro` in `target`; answers how many were replaced.
 unsigned SubstituteDefine(StringDyn &target, const define &macro);
 
