@@ -5,6 +5,7 @@
 #include "engine/data/FileData.h"
 #include "engine/data/PathBuilder.h"
 #include "game/ContentNames.h"
+#include "host/ContentWatch.h"
 #include "host/MainWindow.h"
 
 #include <FL/Fl.H>
@@ -64,9 +65,6 @@ int main(int argc, char **argv)
     if (argc >= 2 && std::strcmp(argv[1], "--watch") == 0) {
         watchContent = true;
     }
-    if (watchContent) {
-        Tolva::SetReportProgram("snapmaw");
-    }
 
     Tolva::SetReportProgram("snapmaw");
     EnterProgramFolder();
@@ -79,9 +77,14 @@ int main(int argc, char **argv)
     }
     SnapmawHost::MainWindow *window = new SnapmawHost::MainWindow();
     window->ShowAndPrepare();
+    SnapmawHost::ContentWatch *watch =
+        watchContent ? new SnapmawHost::ContentWatch(Tolva::PathBuilder::Instance()->Prefix(Tolva::PathKind_Resource).CStr(),
+                                                     Snapmaw::kContentNames)
+                     : nullptr;
     Fl::add_idle(Idle, window);
     const int result = Fl::run();
     Fl::remove_idle(Idle, window);
+    delete watch;
     delete window;
     return result;
 }

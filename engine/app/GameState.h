@@ -56,6 +56,10 @@ public:
     // Reads a layout file from the resource folder. Slots 0..2 take it over
     // (and mark the slot finished); for a higher slot the caller owns it.
     Layout *LoadLayout(unsigned slot, const char *fileName);
+    // Reads the file again into every layout of this screen that was loaded
+    // from it, keeping the layout objects, their variables and the animation
+    // they play, which starts again; answers how many layouts were read.
+    unsigned ReloadLayouts(const char *fileName);
     // Plays the slot layout's "main" animation from the start.
     void StartLayout(unsigned slot);
     // True when the slot is empty or its layout has set "finished" and that was
@@ -96,6 +100,12 @@ protected:
 
 private:
     void DeleteLayouts();
+
+    // The layouts LoadLayout made for slots below kRecordedSlots while the
+    // screen is entered, with their file names, for reloading.
+    static constexpr unsigned kRecordedSlots = 8;
+    Layout *m_loaded[kRecordedSlots] = {};
+    StringDyn m_loadedFiles[kRecordedSlots];
 
     uint32_t m_id;
 };

@@ -143,6 +143,7 @@ bool LayoutFromXML::Load(Layout *layout, const char *path, Diagnostics *check)
     }
     StringDyn text;
     if (path == nullptr || !text.LoadFromFile(path)) {
+        layout->DropContent();
         layout->Reset();
         if (check != nullptr) {
             check->Problem(Severity_Error, 0, "cannot be read");
@@ -164,6 +165,8 @@ bool LayoutFromXML::LoadText(Layout *layout, StringDyn &text, Diagnostics *check
     } else {
         ExpandDefines(text);
     }
+    // A layout read before holds the earlier file's items and animations.
+    layout->DropContent();
     layout->Reset();
     if (!reader.Parse(text.CStr())) {
         return false;
