@@ -352,11 +352,24 @@ int StatusOf(const std::vector<ContentProblem> &problems)
     return kContentClean;
 }
 
+// By file and line; a problem said twice at one line (a macro used once
+// whose body has the same fault twice) is said once.
 void Sort(std::vector<ContentProblem> &problems)
 {
     std::stable_sort(problems.begin(), problems.end(), [](const ContentProblem &a, const ContentProblem &b) {
         return a.file != b.file ? a.file < b.file : a.line < b.line;
     });
+    std::vector<ContentProblem> kept;
+    for (ContentProblem &problem : problems) {
+        bool seen = false;
+        for (size_t i = kept.size(); i > 0 && kept[i - 1].file == problem.file && kept[i - 1].line == problem.line; --i) {
+            seen = seen || (kept[i - 1].severity == problem.severity && kept[i - 1].message == problem.message);
+        }
+        if (!seen) {
+            kept.push_back(std::move(problem));
+        }
+    }
+    problems.swap(kept);
 }
 
 } // namespace
