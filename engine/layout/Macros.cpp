@@ -118,14 +118,14 @@ unsigned ArgumentsTaken(const StringDyn &body)
 // Follows the written lines of a text through one substitution.
 struct LineTracker {
     MacroLines *map;
-    Array<int, DeletePolicy_NoDelete> out;
+    std::vector<int> out;
     unsigned in = 0; // the input line being read (0-based)
 
     int Current() const { return LineAfter(0); }
     // The written line of the input line `ends` line ends further on.
     int LineAfter(unsigned ends) const
     {
-        return in + ends < map->lines.Count() ? map->lines[in + ends] : 0;
+        return in + ends < map->lines.size() ? map->lines[in + ends] : 0;
     }
     // Input text copied to the output.
     void Copy(const char *text, unsigned n)
@@ -133,7 +133,7 @@ struct LineTracker {
         for (unsigned i = 0; i < n; ++i) {
             if (IsLineEnd(text + i)) {
                 ++in;
-                out.Add(Current());
+                out.push_back(Current());
             }
         }
     }
@@ -142,7 +142,7 @@ struct LineTracker {
     {
         const int line = Current();
         for (unsigned i = CountLineEnds(expansion.CStr(), expansion.Length()); i > 0; --i) {
-            out.Add(line);
+            out.push_back(line);
         }
         in += inputLineEnds;
     }
@@ -167,14 +167,14 @@ unsigned SubstituteDefine(StringDyn &target, const define &macro)
 
 int MacroLines::SourceLine(int expandedLine) const
 {
-    if (expandedLine < 1 || lines.Count() == 0) {
+    if (expandedLine < 1 || lines.empty()) {
         return expandedLine;
     }
-    const unsigned i = static_cast<unsigned>(expandedLine - 1);
-    if (i < lines.Count()) {
+    const size_t i = static_cast<size_t>(expandedLine - 1);
+    if (i < lines.size()) {
         return lines[i];
     }
-    return lines[lines.Count() - 1] + static_cast<int>(i - (lines.Count() - 1));
+    return lines.back() + static_cast<int>(i - (lines.size() - 1));
 }
 
 namespace {
@@ -196,7 +196,7 @@ unsigned Substitute(StringDyn &target, define &macro, size_t &budget, MacroLines
     unsigned at = 0; // where the unsearched rest of the target begins
     LineTracker tracker{lines, {}, 0};
     if (lines != nullptr) {
-        tracker.out.Add(lines->lines.Count() > 0 ? lines->lines[0] : 1);
+        tracker.out.push_back(lines->lines.empty() ? 1 : lines->lines[0]);
     }
     const unsigned taken = check != nullptr ? ArgumentsTaken(macro.body) : 0;
     while (at < length) {
@@ -277,10 +277,7 @@ unsigned Substitute(StringDyn &target, define &macro, size_t &budget, MacroLines
     target = std::move(out);
     macro.uses += count;
     if (lines != nullptr) {
-        lines->lines.Clear();
-        for (unsigned i = 0; i < tracker.out.Count(); ++i) {
-            lines->lines.Add(tracker.out[i]);
-        }
+        lines->lines.swap(tracker.out);
     }
     return count;
 }
@@ -300,8 +297,7 @@ void ExpandDefines(StringDyn &text, MacroLines *lines, Diagnostics *check)
     }
     int line = 1; // the written line at `read`
     if (lines != nullptr) {
-        lines->lines.Clear();
-        lines->lines.Add(1);
+        lines->lines.assign(1, 1);
     }
 
     // Collect the definitions, copying the rest of the text onto itself.
@@ -313,7 +309,7 @@ void ExpandDefines(StringDyn &text, MacroLines *lines, Diagnostics *check)
         if (buffer[read] != '#' || !StartsWith(buffer + read + 1, "define")) {
             if (lines != nullptr && IsLineEnd(buffer + read)) {
                 ++line;
-                lines->lines.Add(line);
+                lines->lines.push_back(line);
             }
             buffer[write++] = buffer[read++];
             continue;

@@ -4,9 +4,10 @@
 // replaced by the body.
 #pragma once
 
-#include "engine/core/Array.h"
 #include "engine/core/Diagnostics.h"
 #include "engine/core/String.h"
+
+#include <vector>
 
 namespace Tolva {
 
@@ -25,8 +26,9 @@ class MacroLines {
 public:
     int SourceLine(int expandedLine) const;
 
-    // lines[i] is the written line of expanded line i + 1.
-    Array<int, DeletePolicy_NoDelete> lines;
+    // lines[i] is the written line of expanded line i + 1 (a vector, which
+    // grows by doubling: a file may expand to many lines).
+    std::vector<int> lines;
 };
 
 // Expands every macro of the text in place.

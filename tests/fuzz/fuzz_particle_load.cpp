@@ -10,12 +10,26 @@
 #include <cstdint>
 #include <string>
 
+namespace {
+
+// Takes every problem and name, as the content checker does, and keeps nothing.
+class Sink : public Tolva::Diagnostics {
+public:
+    void Problem(Tolva::Severity, int line, const char *message) override { lines += line + (message[0] != 0); }
+    void Uses(Tolva::NameUse, const char *name, int line) override { lines += line + (name[0] != 0); }
+    long lines = 0;
+};
+
+} // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     static TestSupport::HeadlessGL *gl = new TestSupport::HeadlessGL(16, 16);
     const std::string text(reinterpret_cast<const char *>(data), size);
     Tolva::GlobalRandom().Seed(static_cast<uint32_t>(size));
+    Sink sink;
     Tolva::ParticleEffect_Combi combi;
+    combi.SetCheck(&sink);
     combi.LoadText(text.c_str());
     for (unsigned i = 0; i < combi.EffectCount(); ++i) {
         combi.Effect(i)->PreparePool();
