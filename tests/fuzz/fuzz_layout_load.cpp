@@ -5,20 +5,10 @@
 #include "engine/layout/Layout.h"
 #include "engine/layout/LayoutFromXML.h"
 
+#include "tests/fuzz/DiagnosticsSink.h"
+
 #include <cstddef>
 #include <cstdint>
-
-namespace {
-
-// Takes every problem and name and keeps nothing but their lines' sum.
-class Sink : public Tolva::Diagnostics {
-public:
-    void Problem(Tolva::Severity, int line, const char *message) override { lines += line + (message[0] != 0); }
-    void Uses(Tolva::NameUse, const char *name, int line) override { lines += line + (name[0] != 0); }
-    long lines = 0;
-};
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
@@ -28,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     Tolva::StringDyn text;
     text.Assign(reinterpret_cast<const char *>(data), static_cast<unsigned>(size));
     const bool checking = size > 0 && (data[0] & 1u) != 0;
-    Sink sink;
+    FuzzSupport::DiagnosticsSink sink;
     Tolva::Layout layout(nullptr, nullptr);
     Tolva::LayoutFromXML::LoadText(&layout, text, checking ? &sink : nullptr);
     layout.PlayAnimation("main");
