@@ -24,6 +24,14 @@ LaunchOptions ParseCommandLine(int argc, const char *const *argv)
             options.fullscreen = true;
         } else if (std::strcmp(arg, "--mute") == 0) {
             options.mute = true;
+        } else if (std::strcmp(arg, "--watch") == 0) {
+            options.watch = true;
+        } else if (std::strcmp(arg, "--check") == 0) {
+            options.check = true;
+            // An optional folder follows.
+            if (i + 1 < argc && argv[i + 1][0] != '-') {
+                options.checkFolder = argv[++i];
+            }
         } else {
             options.error = std::string("unknown option '") + arg + "'";
             break;
@@ -42,6 +50,12 @@ const char *UsageText()
            "                simulator with its size and aspect bar\n"
            "  --fullscreen  start in fullscreen (F11 toggles it)\n"
            "  --mute        no sound and no music for this run\n"
+           "  --check [RES_FOLDER]\n"
+           "                check the content (by default the game's own) and list\n"
+           "                every problem as file:line; exits with 0 when there is\n"
+           "                no error, 1 when there is one, 2 when it cannot be read\n"
+           "  --watch       reload layouts, particle files, textures and sounds\n"
+           "                as they are saved\n"
            "  --help        show this text and exit\n"
            "  --version     show the version and exit\n"
            "\n"

@@ -13,6 +13,9 @@ struct LaunchOptions {
     bool play = false;       // the player's window, even when run from the build folder
     bool fullscreen = false; // start in fullscreen
     bool mute = false;       // no sound and no music for this run; the settings stay
+    bool check = false;      // check the content and exit, with no window or device
+    std::string checkFolder; // the content folder to check; empty for the game's own
+    bool watch = false;      // reload content files as they are saved
     std::string error;       // set for an option that is not known
 };
 

@@ -3,10 +3,13 @@
 #include "engine/app/GameManager.h"
 #include "engine/audio/Song.h"
 #include "engine/audio/SoundManager.h"
+#include "engine/app/ContentCheck.h"
 #include "engine/core/Report.h"
 #include "engine/core/Util.h"
 #include "engine/data/PathBuilder.h"
 #include "host/Launch.h"
+#include "game/ContentNames.h"
+#include "host/ContentWatch.h"
 #include "host/MainWindow.h"
 #include "host/QuietAudio.h"
 #include "host/Signals.h"
@@ -116,6 +119,21 @@ int main(int argc, char **argv)
         std::printf("snapmaw %s\n", SNAPMAW_VERSION);
         return 0;
     }
+    if (options.check) {
+        // No window, GL or sound device: this runs on a build server.
+        if (!options.checkFolder.empty()) {
+            return Tolva::CheckContent(options.checkFolder.c_str(), Snapmaw::kContentNames, stdout);
+        }
+        const std::string program = ProgramFolder();
+        const SnapmawHost::Folders folders = SnapmawHost::ChooseFolders(
+            program.empty() ? "./" : program, std::getenv("XDG_DATA_HOME"), HomeFolder(), Readable);
+        if (chdir(folders.content.c_str()) != 0) {
+            Tolva::Report(folders.content.c_str(), "cannot enter the game's folder");
+            return Tolva::kContentUnreadable;
+        }
+        return Tolva::CheckContent(Tolva::PathBuilder::Instance()->Prefix(Tolva::PathKind_Resource).CStr(),
+                                   Snapmaw::kContentNames, stdout);
+    }
 
     SnapmawHost::InstallQuitSignals();
     const SnapmawHost::Folders folders = PrepareFolders();
@@ -140,9 +158,14 @@ int main(int argc, char **argv)
         Tolva::Report(nullptr, "no sound device could be opened; the game runs muted");
     }
     window->ShowAndPrepare(options.fullscreen);
+    SnapmawHost::ContentWatch *watch =
+        options.watch ? new SnapmawHost::ContentWatch(Tolva::PathBuilder::Instance()->Prefix(Tolva::PathKind_Resource).CStr(),
+                                                      Snapmaw::kContentNames)
+                      : nullptr;
     Fl::add_idle(Idle, window);
     const int result = Fl::run();
     Fl::remove_idle(Idle, window);
+    delete watch;
     delete window;
     return result;
 }

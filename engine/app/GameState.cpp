@@ -3,6 +3,7 @@
 #include "engine/app/GameManager.h"
 #include "engine/data/PathBuilder.h"
 #include "engine/layout/Layout.h"
+#include "engine/layout/LayoutAnimation.h"
 #include "engine/layout/LayoutFromXML.h"
 
 namespace Tolva {
@@ -32,6 +33,9 @@ void GameState::DeleteLayouts()
 {
     for (Layout *&layout : m_layouts) {
         delete layout;
+        layout = nullptr;
+    }
+    for (Layout *&layout : m_loaded) {
         layout = nullptr;
     }
 }
@@ -93,7 +97,47 @@ Layout *GameState::LoadLayout(unsigned slot, const char *fileName)
         m_layouts[slot] = layout;
         m_finished[slot] = true;
     }
+    if (slot < kRecordedSlots) {
+        m_loaded[slot] = layout;
+        m_loadedFiles[slot].Assign(fileName);
+    }
     return layout;
+}
+
+unsigned GameState::ReloadLayouts(const char *fileName)
+{
+    unsigned count = 0;
+    for (unsigned slot = 0; slot < kRecordedSlots; ++slot) {
+        Layout *layout = m_loaded[slot];
+        // A slot layout that was since replaced or dropped is not this one.
+        if (layout == nullptr || (slot < LayoutSlot_Count && layout != m_layouts[slot]) ||
+            !m_loadedFiles[slot].Equals(StringDyn(fileName))) {
+            continue;
+        }
+        Layout_Variable kept[Layout::kVariableSlots];
+        for (unsigned i = 0; i < Layout::kVariableSlots; ++i) {
+            kept[i].name = layout->VariableSlots()[i].name;
+            kept[i].text.Assign(layout->VariableSlots()[i].text);
+        }
+        const NameHash playing = layout->CurrentAnimation() != nullptr ? layout->CurrentAnimation()->Name() : 0;
+        LayoutFromXML::Load(layout, PathBuilder::Instance()->Build(fileName, PathKind_Resource).CStr());
+        StringDyn expression;
+        for (const Layout_Variable &variable : kept) {
+            if (variable.name != 0) {
+                expression.Assign("=");
+                expression.Append(variable.text);
+                layout->SetVariable(variable.name, expression.CStr());
+            }
+        }
+        if (playing != 0 && layout->FindAnimation(playing) != nullptr) {
+            layout->PlayAnimation(playing);
+        } else {
+            layout->PlayAnimation("main");
+        }
+        layout->ResetTime();
+        ++count;
+    }
+    return count;
 }
 
 void GameState::StartLayout(unsigned slot)

@@ -61,6 +61,10 @@ public:
     // Reads a layout file from the resource folder. Slots 0..2 take it over
     // (and mark the slot finished); for a higher slot the caller owns it.
     Layout *LoadLayout(unsigned slot, const char *fileName);
+    // Reads the file again into every layout of this screen that was loaded
+    // from it, keeping the layout objects, their variables and the animation
+    // they play, which starts again; answers how many layouts were read.
+    unsigned ReloadLayouts(const char *fileName);
     // Plays the slot layout's "main" animation from the start. Starting the
     // entry slot (even an empty one) begins the screen's entry.
     void StartLayout(unsigned slot);
@@ -108,6 +112,11 @@ private:
     bool m_entered = false;
     // The finger has been down since before the screen finished entering.
     bool m_pressFromBefore = true;
+    // The layouts LoadLayout made for slots below kRecordedSlots while the
+    // screen is entered, with their file names, for reloading.
+    static constexpr unsigned kRecordedSlots = 8;
+    Layout *m_loaded[kRecordedSlots] = {};
+    StringDyn m_loadedFiles[kRecordedSlots];
 
     uint32_t m_id;
 };

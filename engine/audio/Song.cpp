@@ -83,16 +83,20 @@ void UseSongAudioSink(const char *factoryName)
 
 bool Song::Open()
 {
+    return OpenPath(Resources::Instance()->PathOf(m_id).CStr());
+}
+
+bool Song::OpenPath(const char *path)
+{
     Close();
-    const StringDyn &path = Resources::Instance()->PathOf(m_id);
-    if (path.Length() == 0) {
+    if (path == nullptr || path[0] == 0) {
         return false;
     }
     if (!MediaReady()) {
         Report("music", "GStreamer could not be started; the game plays without music");
         return false;
     }
-    gchar *uri = gst_filename_to_uri(path.CStr(), nullptr);
+    gchar *uri = gst_filename_to_uri(path, nullptr);
     if (uri == nullptr) {
         return false;
     }

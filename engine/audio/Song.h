@@ -43,6 +43,8 @@ public:
     // has been recognised. Answers false, closed again, when there is no such
     // entry, no media framework, or the file cannot be played.
     bool Open();
+    // The same for the file at `path` (no registry needed).
+    bool OpenPath(const char *path);
     // Stops the player and lets it go.
     void Close();
     bool IsOpen() const { return m_player != nullptr; }

@@ -105,6 +105,10 @@ void Resources::UnloadUnused()
 bool ResourceParser::OnElementStart(const StringDyn &name, const StringPairs &attributes)
 {
     const NameHash hash = HashName(name.CStr());
+    ++m_depth;
+    if (m_check != nullptr) {
+        CheckElement(hash, name, attributes);
+    }
     const ResourceKind kind = SectionKind(hash);
     if (kind != ResourceKind_None) {
         m_kind = kind;
@@ -141,6 +145,12 @@ void ResourceParser::StartItem(const StringPairs &attributes)
     }
     StringDyn fileName(value);
     ToLowerInPlace(fileName.Buffer());
+    if (m_check != nullptr) {
+        m_check->Listed(m_kind, idName.CStr(), fileName.CStr(), Line());
+    }
+    if (m_registry == nullptr) {
+        return;
+    }
     const StringDyn &path = PathBuilder::Instance()->Build(fileName.CStr(), PathKind_Resource);
     if (!FileExists(path.CStr())) {
         Report(path.CStr(), "is listed in res.xml but cannot be found or read");
@@ -163,6 +173,7 @@ void ResourceParser::StartItem(const StringPairs &attributes)
 bool ResourceParser::OnElementEnd(const StringDyn &name)
 {
     const NameHash hash = HashName(name.CStr());
+    --m_depth;
     if (SectionKind(hash) != ResourceKind_None) {
         m_kind = ResourceKind_None;
         for (ResourceParam &param : m_sectionParams) {
@@ -173,6 +184,46 @@ bool ResourceParser::OnElementEnd(const StringDyn &name)
         m_inItem = false;
     }
     return true;
+}
+
+void ResourceParser::CheckElement(NameHash hash, const StringDyn &name, const StringPairs &attributes)
+{
+    const int line = Line();
+    const char *element = name.CStr();
+    const bool section = SectionKind(hash) != ResourceKind_None;
+    if (m_depth == 1) {
+        if (hash != HashName("resources")) {
+            m_check->Problemf(Severity_Error, line, "the list's root is <%s>, not <resources>", element);
+        }
+        return;
+    }
+    if (!section && hash != kItem && hash != kParam) {
+        m_check->Problemf(Severity_Error, line, "unknown element <%s>", element);
+        return;
+    }
+    for (unsigned i = 0; i < attributes.Count(); ++i) {
+        const StringDyn &attribute = attributes[i]->name;
+        if (section || (!attribute.EqualsNoCase("id", 2) && !attribute.EqualsNoCase("value", 5))) {
+            m_check->Problemf(Severity_Error, line, "<%s>: unknown attribute '%s'", element, attribute.CStr());
+        }
+    }
+    if (section) {
+        if (m_kind != ResourceKind_None) {
+            m_check->Problemf(Severity_Error, line, "<%s> inside another section", element);
+        }
+        return;
+    }
+    if (m_kind == ResourceKind_None) {
+        m_check->Problemf(Severity_Error, line, "<%s> outside a section (textures, music, sounds, fonts, models) is "
+                                                "ignored",
+                          element);
+    }
+    if (attributes.Get("value", 5).IsEmpty()) {
+        m_check->Problemf(Severity_Error, line, "<%s> without a value", element);
+    }
+    if (hash == kParam && attributes.Get("id", 2).IsEmpty()) {
+        m_check->Problemf(Severity_Error, line, "<param> without an id");
+    }
 }
 
 } // namespace Tolva

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "engine/core/Array.h"
+#include "engine/core/Diagnostics.h"
 #include "engine/core/Hash.h"
 #include "engine/core/Report.h"
 #include "engine/core/String.h"
@@ -177,10 +178,23 @@ private:
     Resources() = default;
 };
 
+// What a checking read of res.xml learns: problems at lines, and each item
+// as written (its kind, the id it registers under, its file name as the
+// registry looks it up, and its line).
+class ResourceListCheck : public Diagnostics {
+public:
+    virtual void Listed(ResourceKind kind, const char *id, const char *fileName, int line) = 0;
+};
+
 // Reads res.xml: sections of items with their parameters.
 class ResourceParser : public SimpleXML {
 public:
-    explicit ResourceParser(Resources *registry) : m_registry(registry) {}
+    // A null registry registers nothing (a checking read). With `check`, the
+    // parser reports what it reads and every problem it meets.
+    explicit ResourceParser(Resources *registry, ResourceListCheck *check = nullptr)
+        : m_registry(registry), m_check(check)
+    {
+    }
 
     bool OnElementStart(const StringDyn &name, const StringPairs &attributes) override;
     bool OnElementEnd(const StringDyn &name) override;
@@ -192,8 +206,11 @@ public:
 
 private:
     void StartItem(const StringPairs &attributes);
+    void CheckElement(NameHash hash, const StringDyn &name, const StringPairs &attributes);
 
     Resources *m_registry;
+    ResourceListCheck *m_check;
+    int m_depth = 0;
     Resource *m_entry = nullptr;
     bool m_inItem = false;
     ResourceKind m_kind = ResourceKind_None;

@@ -314,6 +314,23 @@ void SimpleXML::Release()
     m_entityName = StringDyn();
 }
 
+int SimpleXML::Line() const
+{
+    if (m_lineScan == nullptr || m_tagStart == nullptr) {
+        return m_line;
+    }
+    // LF, CR LF and a lone CR each end a line.
+    for (const char *c = m_lineScan; c < m_tagStart; ++c) {
+        if (*c == '\n' || (*c == '\r' && c[1] != '\n')) {
+            ++m_line;
+        }
+    }
+    if (m_tagStart > m_lineScan) {
+        m_lineScan = m_tagStart;
+    }
+    return m_line;
+}
+
 bool SimpleXML::Parse(const char *text)
 {
     m_inProlog = true;
@@ -327,6 +344,9 @@ bool SimpleXML::Parse(const char *text)
         return false;
     }
     m_end = text + std::strlen(text);
+    m_tagStart = text;
+    m_lineScan = text;
+    m_line = 1;
     const char *p = text;
     while (p != nullptr && !m_done) {
         const char *open = nullptr;
@@ -338,6 +358,7 @@ bool SimpleXML::Parse(const char *text)
             if (open < m_end && *open == '\r') {
                 open = Find(open, m_end, '<');
                 if (open != nullptr) {
+                    m_tagStart = open;
                     m_text.Clear();
                     AppendLines(m_text, p, open);
                     OnText(m_text);
@@ -345,6 +366,7 @@ bool SimpleXML::Parse(const char *text)
             } else if (open == m_end) {
                 open = nullptr;
             } else if (open > p) {
+                m_tagStart = open;
                 AssignBytes(m_text, p, open);
                 OnText(m_text);
             }
@@ -352,8 +374,12 @@ bool SimpleXML::Parse(const char *text)
         if (open == nullptr) {
             break; // text that no tag follows is never delivered
         }
+        m_tagStart = open;
         p = ReadTag(open + 1);
     }
+    // The text belongs to the caller and may go once Parse returns.
+    m_tagStart = nullptr;
+    m_lineScan = nullptr;
     if (m_rootClosed) {
         OnDocumentEnd();
     }

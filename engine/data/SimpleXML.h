@@ -81,6 +81,13 @@ public:
     // Frees the reader's working memory.
     virtual void Release();
 
+    // The 1-based line of the text at which the '<' of the tag being reported
+    // stands: inside OnElementStart, the start tag's '<' (for an empty element
+    // "<a/>" also inside its OnElementEnd); inside OnElementEnd, the end tag's
+    // '<'; inside OnText, the '<' that ended the text. Lines end at LF, CR LF
+    // or a lone CR. Meaningful only during Parse.
+    int Line() const;
+
 private:
     // Each reads one construct that starts at `p` (just after its "<", or
     // after the opening quote of a value) and answers where reading goes on;
@@ -101,6 +108,12 @@ private:
     bool m_done = false;    // the root element is closed, or the parse stopped
     bool m_rootClosed = false;
     int m_depth = 0;
+    // Where the tag being reported starts, and the line count up to a point
+    // before it: lines are counted only when asked for, from where the last
+    // count ended, so a parse that never asks pays nothing.
+    const char *m_tagStart = nullptr;
+    mutable const char *m_lineScan = nullptr;
+    mutable int m_line = 1;
     StringDyn m_elementName;
     StringDyn m_text;
     StringDyn m_entityName;

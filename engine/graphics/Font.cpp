@@ -162,6 +162,26 @@ bool Font::Rasterise(int code, Glyph_TextGL &glyph, unsigned char *&pixels, int 
     return true;
 }
 
+bool Font::CanRead(const FileData &file)
+{
+    if (file.Size() == 0) {
+        return false;
+    }
+    FT_Library library = nullptr;
+    if (FT_Init_FreeType(&library) != 0) {
+        return false;
+    }
+    FT_Face face = nullptr;
+    bool ok = FT_New_Memory_Face(library, file.Data(), static_cast<FT_Long>(file.Size()), 0, &face) == 0;
+    if (ok) {
+        const FT_UInt rasterSize = static_cast<FT_UInt>(18.0f * 1.5f);
+        ok = FT_Set_Pixel_Sizes(face, rasterSize, rasterSize) == 0;
+        FT_Done_Face(face);
+    }
+    FT_Done_FreeType(library);
+    return ok;
+}
+
 bool Font::LoadFromFile(const FileData &file)
 {
     ReleaseGL();

@@ -40,6 +40,9 @@ public:
 
     // Reads a font file FreeType understands and builds the ASCII atlas.
     bool LoadFromFile(const FileData &file);
+    // Whether LoadFromFile's reading of the face and setting of its size would
+    // succeed for these bytes; needs no GL (for checking content).
+    static bool CanRead(const FileData &file);
     // Draws (or only measures) zero-terminated text from the origin; limits of
     // 0 or less mean none. Answers the text's height; `widest` receives the
     // widest line.

@@ -228,6 +228,14 @@ void Layout::Reset()
     ClearVariables();
 }
 
+void Layout::DropContent()
+{
+    m_current = nullptr;
+    m_pending = nullptr;
+    m_animations.Clear();
+    m_items.Clear();
+}
+
 void Layout::PlayAnimation(NameHash name)
 {
     m_pending = FindAnimation(name);

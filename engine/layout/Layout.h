@@ -117,10 +117,14 @@ public:
     const StringDyn &Resolve(const StringDyn &text) const;
     const char *Resolve(const char *text) const;
     void ClearVariables();
+    // The kVariableSlots variable slots (a name of 0 marks a free one).
+    const Layout_Variable *VariableSlots() const { return m_variables; }
 
     // Running.
     // Time 0, no current or pending animation, no variables.
     void Reset();
+    // Drops every item and animation, for reading a file again into this layout.
+    void DropContent();
     // Asks for the animation with this name; it starts at the next update.
     void PlayAnimation(NameHash name);
     void PlayAnimation(const char *name) { PlayAnimation(HashName(name)); }

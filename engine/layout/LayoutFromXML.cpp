@@ -8,6 +8,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <initializer_list>
 
 namespace Tolva {
 
@@ -135,7 +137,7 @@ void Colour(Layout_Float (&slots)[4], const char *text)
 
 LayoutFromXML::LayoutFromXML(Layout *layout) : m_layout(layout), m_interpolation(kInterpolationLerp) {}
 
-bool LayoutFromXML::Load(Layout *layout, const char *path)
+bool LayoutFromXML::Load(Layout *layout, const char *path, Diagnostics *check)
 {
     if (layout == nullptr) {
         return false;
@@ -146,31 +148,45 @@ bool LayoutFromXML::Load(Layout *layout, const char *path)
         if (path != nullptr && status == FileRead_Missing) {
             Report(path, "is missing; its screen stays empty");
         }
+        layout->DropContent();
         layout->Reset();
+        if (check != nullptr) {
+            check->Problem(Severity_Error, 0, "cannot be read");
+        }
         return false;
     }
-    if (!LoadText(layout, text)) {
+    if (!LoadText(layout, text, check)) {
         return false;
     }
     // Every screen starts its layouts with "main"; without it nothing shows.
-    if (layout->FindAnimation(HashName("main")) == nullptr) {
+    if (check == nullptr && layout->FindAnimation(HashName("main")) == nullptr) {
         Report(path, "has no animation named \"main\" (damaged?); its screen stays empty");
     }
     return true;
 }
 
-bool LayoutFromXML::LoadText(Layout *layout, StringDyn &text)
+bool LayoutFromXML::LoadText(Layout *layout, StringDyn &text, Diagnostics *check)
 {
     if (layout == nullptr) {
         return false;
     }
-    ExpandDefines(text);
-    layout->Reset();
     LayoutFromXML reader(layout);
+    reader.m_check = check;
+    if (check != nullptr) {
+        ExpandDefines(text, &reader.m_lines, check);
+    } else {
+        ExpandDefines(text);
+    }
+    // A layout read before holds the earlier file's items and animations.
+    layout->DropContent();
+    layout->Reset();
     if (!reader.Parse(text.CStr())) {
         return false;
     }
     reader.Release();
+    if (check != nullptr) {
+        reader.CheckFinished();
+    }
     layout->Prepare();
     return true;
 }
@@ -290,6 +306,10 @@ bool LayoutFromXML::ValueElement(NameHash h, const StringDyn &value)
 bool LayoutFromXML::OnElementStart(const StringDyn &name, const StringPairs &attributes)
 {
     const NameHash h = HashName(name.CStr());
+    ++m_depth;
+    if (m_check != nullptr) {
+        CheckElement(h, name, attributes);
+    }
     const StringDyn &id = attributes.Get("id", 2);
     const StringDyn &value = attributes.Get("value", 5);
 
@@ -486,6 +506,7 @@ bool LayoutFromXML::OnElementStart(const StringDyn &name, const StringPairs &att
 bool LayoutFromXML::OnElementEnd(const StringDyn &name)
 {
     const NameHash h = HashName(name.CStr());
+    --m_depth;
     switch (h) {
     case kIf:
     case kIfNot:
@@ -499,6 +520,7 @@ bool LayoutFromXML::OnElementEnd(const StringDyn &name)
         m_animation = nullptr;
         break;
     case kItem:
+        m_unresolvedItem = false;
         if (m_animationItem != nullptr) {
             m_animationItem->values.CopyFrom(m_animationItem->GetItem()->baseValues);
             m_animationItem = nullptr;
@@ -513,6 +535,363 @@ bool LayoutFromXML::OnElementEnd(const StringDyn &name)
         break;
     }
     return true;
+}
+
+} // namespace Tolva
+
+// Checking. Everything below runs only for a loader given a Diagnostics; it
+// judges each element by what the loader above will do with it.
+namespace Tolva {
+
+namespace {
+
+bool IsNameChar(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+// Every "$name" in the text is a variable the text reads.
+void NoteReads(Diagnostics *check, const char *text, int line)
+{
+    for (const char *at = std::strchr(text, '$'); at != nullptr; at = std::strchr(at + 1, '$')) {
+        unsigned n = 0;
+        while (IsNameChar(at[1 + n])) {
+            ++n;
+        }
+        // "$0".."$9" left over from a macro use without enough arguments
+        // are reported with the use.
+        if (n > 0 && !(at[1] >= '0' && at[1] <= '9')) {
+            StringDyn name;
+            name.Assign(at + 1, n);
+            check->Uses(NameUse_VariableRead, name.CStr(), line);
+        }
+    }
+}
+
+// A number, or "$var" where `bindable`.
+void CheckNumberPiece(Diagnostics *check, const char *element, const char *text, unsigned length, bool bindable,
+                      int line)
+{
+    while (length > 0 && *text == ' ') {
+        ++text;
+        --length;
+    }
+    StringDyn piece;
+    piece.Assign(text, length);
+    if (bindable && length > 0 && text[0] == '$') {
+        NoteReads(check, piece.CStr(), line);
+    } else if (!IsNumberText(text, length)) {
+        check->Problemf(Severity_Error, line, "<%s>: '%s' is not a number%s", element, piece.CStr(),
+                        bindable ? " or $variable" : "");
+    }
+}
+
+// Up to `most` comma-separated numbers (or "$var" pieces where `bindable`).
+void CheckList(Diagnostics *check, const char *element, const StringDyn &value, unsigned most, bool bindable,
+               int line)
+{
+    const char *text = value.CStr();
+    unsigned pieces = 0;
+    while (true) {
+        const char *comma = std::strchr(text, ',');
+        const unsigned length = comma != nullptr ? static_cast<unsigned>(comma - text) : static_cast<unsigned>(std::strlen(text));
+        CheckNumberPiece(check, element, text, length, bindable, line);
+        ++pieces;
+        if (comma == nullptr) {
+            break;
+        }
+        text = comma + 1;
+    }
+    if (pieces > most) {
+        check->Problemf(Severity_Error, line, "<%s> takes at most %u numbers, given %u", element, most, pieces);
+    }
+}
+
+bool IsOneOf(NameHash h, std::initializer_list<NameHash> names)
+{
+    for (NameHash name : names) {
+        if (h == name) {
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+void LayoutFromXML::CheckElement(NameHash h, const StringDyn &name, const StringPairs &attributes)
+{
+    Diagnostics *check = m_check;
+    const int line = SourceLine();
+    const char *element = name.CStr();
+    if (m_depth == 1) {
+        return; // the root may have any name
+    }
+    for (unsigned i = 0; i < attributes.Count(); ++i) {
+        const StringDyn &attribute = attributes[i]->name;
+        if (!attribute.EqualsNoCase("id", 2) && !attribute.EqualsNoCase("value", 5)) {
+            check->Problemf(Severity_Error, line, "<%s>: unknown attribute '%s' (only id and value are read)", element,
+                            attribute.CStr());
+        }
+    }
+    const StringDyn &id = attributes.Get("id", 2);
+    const StringDyn &value = attributes.Get("value", 5);
+    const char *text = value.CStr();
+
+    enum Needs { Nothing, AnItem, AnAnimation, AnAnimationItem, AKey, ValuesTarget };
+    Needs needs = Nothing;
+    switch (h) {
+    case kItem:
+        if (m_animation != nullptr && !value.IsEmpty()) {
+            m_unresolvedItem = m_layout->FindItem(HashName(text)) == nullptr;
+            if (m_unresolvedItem) {
+                check->Problemf(Severity_Error, line, "<item>: no item '%s' is defined above this animation", text);
+            }
+        } else if (id.IsEmpty()) {
+            check->Problemf(Severity_Error, line,
+                            "<item> needs an id (or, inside an animation, a value naming an item)");
+        }
+        break;
+    case kAnimation:
+        if (id.IsEmpty()) {
+            check->Problemf(Severity_Error, line, "<animation> needs an id");
+        }
+        break;
+    case kIf:
+    case kIfNot:
+        needs = AnAnimationItem;
+        if (!id.IsEmpty()) {
+            check->Uses(NameUse_VariableRead, id.CStr(), line);
+        }
+        break;
+    case kKey:
+        needs = AnAnimationItem;
+        CheckNumberPiece(check, element, text, value.Length(), false, line);
+        if (Number(text) < 0.0f) {
+            check->Problemf(Severity_Error, line, "<key> goes back in time: a key's value is the seconds after the "
+                                                  "previous key, not below 0 (%s)",
+                            text);
+        }
+        break;
+    case kInterpolation:
+        if (!IsOneOf(HashName(text), {HashName("lerp"), HashName("hard"), HashName("sqr"), HashName("sin"),
+                                      HashName("sin2"), HashName("cos"), HashName("cos2")})) {
+            check->Problemf(Severity_Error, line, "<interpolation>: unknown curve '%s'", text);
+        }
+        break;
+    case kOnEnter:
+    case kOnLeave:
+    case kOnClick:
+        needs = AnAnimationItem;
+        if (id.IsEmpty()) {
+            check->Problemf(Severity_Error, line, "<%s> needs the id of the variable it writes", element);
+        } else {
+            check->Uses(NameUse_VariableWritten, id.CStr(), line);
+        }
+        NoteReads(check, text, line);
+        break;
+    case kEnterSound:
+    case kLeaveSound:
+    case kClickSound:
+        needs = AnAnimationItem;
+        check->Uses(NameUse_Sound, text, line);
+        break;
+    case kKeepPress:
+    case kKeepPressHash:
+    case kRewind:
+    case kResume:
+    case kResumeHash:
+        needs = AnAnimationItem;
+        break;
+    case kSideKey:
+        needs = AnAnimationItem;
+        CheckNumberPiece(check, element, text, value.Length(), false, line);
+        break;
+    case kTimeCap:
+    case kTimeCapHash:
+        needs = AnAnimation;
+        CheckNumberPiece(check, element, text, value.Length(), false, line);
+        break;
+    case kSetVar:
+    case kModVar:
+        needs = h == kModVar ? AKey : Nothing;
+        if (id.IsEmpty()) {
+            check->Problemf(Severity_Error, line, "<%s> needs the id of the variable it writes", element);
+        } else {
+            check->Uses(NameUse_VariableWritten, id.CStr(), line);
+        }
+        NoteReads(check, text, line);
+        break;
+    case kTimeOffset:
+    case kGlideTime:
+    case kGlideTimeHash:
+        needs = AKey;
+        CheckNumberPiece(check, element, text, value.Length(), false, line);
+        break;
+    case kChangeAnimation:
+        needs = AKey;
+        if (text[0] == '$') {
+            NoteReads(check, text, line);
+        } else {
+            NamedLine *target = new NamedLine{value, line};
+            if (m_animationTargets.Add(target) == 0) {
+                delete target;
+            }
+        }
+        break;
+    case kToFront:
+        needs = AKey;
+        break;
+    case kSound:
+    case kMusic:
+        needs = AKey;
+        check->Uses(h == kSound ? NameUse_Sound : NameUse_Music, text, line);
+        break;
+    case kCoords:
+        CheckList(check, element, value, 4, false, line);
+        break;
+    case kFont:
+    case kModel:
+        needs = AnItem;
+        check->Uses(h == kFont ? NameUse_Font : NameUse_Model, text, line);
+        break;
+    case kText:
+        needs = AnItem;
+        if (text[0] == '$') {
+            NoteReads(check, text, line);
+        }
+        break;
+    case kOpaque:
+        needs = AnItem;
+        break;
+    case kCharWidth:
+        needs = AnItem;
+        CheckNumberPiece(check, element, text, value.Length(), false, line);
+        break;
+    case kPicture:
+        if (m_target == nullptr && m_item == nullptr) {
+            needs = AnItem;
+        } else if (text[0] == '$') {
+            NoteReads(check, text, line);
+        } else {
+            check->Uses(NameUse_Texture, text, line);
+        }
+        break;
+    case kAnchor:
+    case kPosition:
+    case kSize:
+        needs = ValuesTarget;
+        CheckList(check, element, value, 3, true, line);
+        break;
+    case kStaticOffset:
+        needs = ValuesTarget;
+        CheckList(check, element, value, 3, false, line);
+        break;
+    case kUv:
+    case kScissor:
+        needs = ValuesTarget;
+        CheckList(check, element, value, 4, true, line);
+        break;
+    case kColor:
+        needs = ValuesTarget;
+        if (!IsColourText(text)) {
+            check->Problemf(Severity_Error, line, "<color>: '%s' is not a colour (#rrggbb or #rrggbbaa)", text);
+        }
+        break;
+    case kScale:
+    case kAlpha:
+    case kRotation:
+    case kStartAngle:
+    case kEndAngle:
+    case kMasterVolume:
+    case kMusicVolume:
+        needs = ValuesTarget;
+        CheckNumberPiece(check, element, text, value.Length(), true, line);
+        break;
+    case kHAlign:
+    case kVAlign: {
+        needs = ValuesTarget;
+        const NameHash a = HashName(text);
+        const bool known = h == kHAlign ? IsOneOf(a, {kAlignLeft, kAlignCenter, kAlignRight})
+                                        : IsOneOf(a, {kAlignTop, kAlignCenter, kAlignBottom});
+        if (!known) {
+            check->Problemf(Severity_Error, line, "<%s>: unknown alignment '%s'", element, text);
+        }
+        break;
+    }
+    default:
+        check->Problemf(Severity_Error, line, "unknown element <%s>", element);
+        return;
+    }
+
+    const char *place = nullptr;
+    switch (needs) {
+    case AnItem:
+        place = m_item == nullptr ? "an item definition" : nullptr;
+        break;
+    case AnAnimation:
+        place = m_animation == nullptr ? "an animation" : nullptr;
+        break;
+    case AnAnimationItem:
+        place = m_animationItem == nullptr ? "an item inside an animation" : nullptr;
+        break;
+    case AKey:
+        place = m_key == nullptr ? "a key" : nullptr;
+        break;
+    case ValuesTarget:
+        place = m_target == nullptr ? "an item definition or a key" : nullptr;
+        break;
+    case Nothing:
+        break;
+    }
+    if (place != nullptr && !m_unresolvedItem) {
+        check->Problemf(Severity_Error, line, "<%s> is ignored here: it belongs inside %s", element, place);
+    }
+}
+
+bool LayoutFromXML::OnText(const StringDyn &text)
+{
+    if (m_check == nullptr) {
+        return true;
+    }
+    const char *p = text.CStr();
+    while (*p == ' ' || *p == '\t' || *p == '\n') {
+        ++p;
+    }
+    if (*p == 0) {
+        return true;
+    }
+    // The text ends at the '<' whose line Line() gives: count back from there.
+    int line = Line();
+    for (const char *q = p; *q != 0; ++q) {
+        line -= *q == '\n' ? 1 : 0;
+    }
+    unsigned n = 0;
+    while (p[n] != 0 && p[n] != '\n' && n < 40) {
+        ++n;
+    }
+    StringDyn shown;
+    shown.Assign(p, n);
+    m_check->Problemf(Severity_Error, m_lines.SourceLine(line),
+                      "text outside any tag is ignored: '%s' (a macro that is not defined?)", shown.CStr());
+    return true;
+}
+
+void LayoutFromXML::CheckFinished()
+{
+    for (unsigned i = 0; i < m_animationTargets.Count(); ++i) {
+        const NamedLine *target = m_animationTargets[i];
+        if (m_layout->FindAnimation(HashName(target->name.CStr())) == nullptr) {
+            m_check->Problemf(Severity_Error, target->line, "<change_animation>: no animation '%s' in this layout",
+                              target->name.CStr());
+        }
+    }
+    if (m_layout->AnimationCount() > 0 && m_layout->FindAnimation(HashName("main")) == nullptr) {
+        m_check->Problem(Severity_Warning, 0, "no animation 'main', the one a screen starts with");
+    }
+    if (m_depth > 0) {
+        m_check->Problem(Severity_Error, Line() > 0 ? m_lines.SourceLine(Line()) : 0, "the file ends inside an element");
+    }
 }
 
 } // namespace Tolva

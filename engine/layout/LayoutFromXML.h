@@ -2,8 +2,10 @@
 // flat element vocabulary builds items, animations, blocks and keys.
 #pragma once
 
+#include "engine/core/Diagnostics.h"
 #include "engine/core/Hash.h"
 #include "engine/data/SimpleXML.h"
+#include "engine/layout/Macros.h"
 
 namespace Tolva {
 
@@ -25,16 +27,24 @@ constexpr const char *kLayoutGlideTimeName = "glide_time";   // hash 0xff92f31d 
 class LayoutFromXML : public SimpleXML {
 public:
     // Fills `layout` from the file at `path`; answers whether the file was read.
-    // A file that cannot be read leaves the layout reset and empty.
-    static bool Load(Layout *layout, const char *path);
+    // A file that cannot be read leaves the layout reset and empty. With
+    // `check`, every problem the loader meets is told to it at its line in
+    // the file as written, with every resource and variable name the file uses.
+    static bool Load(Layout *layout, const char *path, Diagnostics *check = nullptr);
     // The same for a text already in memory (expanded in place).
-    static bool LoadText(Layout *layout, StringDyn &text);
+    static bool LoadText(Layout *layout, StringDyn &text, Diagnostics *check = nullptr);
 
     bool OnElementStart(const StringDyn &name, const StringPairs &attributes) override;
     bool OnElementEnd(const StringDyn &name) override;
+    bool OnText(const StringDyn &text) override;
 
 private:
     explicit LayoutFromXML(Layout *layout);
+    // Checking: the written line of the tag being read, the element's own
+    // checks (made before it acts) and those that need the whole file.
+    int SourceLine() const { return m_lines.SourceLine(Line()); }
+    void CheckElement(NameHash h, const StringDyn &name, const StringPairs &attributes);
+    void CheckFinished();
     // The condition block that block flags go to, made unconditional when none is current.
     Layout_If *CurrentOrNewBlock();
     // Elements that write into the values target; answers whether `h` was one.
@@ -51,6 +61,17 @@ private:
     Layout_Key *m_key = nullptr;
     Layout_Values *m_target = nullptr;
     NameHash m_interpolation;
+
+    Diagnostics *m_check = nullptr;
+    MacroLines m_lines;
+    int m_depth = 0;
+    bool m_unresolvedItem = false; // inside an animation item whose item is missing (said once)
+    // change_animation targets with their lines, checked at the end.
+    struct NamedLine {
+        StringDyn name;
+        int line;
+    };
+    Array<NamedLine *, DeletePolicy_Delete> m_animationTargets;
 };
 
 } // namespace Tolva

@@ -87,21 +87,99 @@ bool ExpandArguments(StringDyn &body, const StringDyn *arguments, unsigned count
     return true;
 }
 
+// Whether a line ends at `p`: LF, a lone CR, or the CR of CR LF counting
+// only at its LF.
+bool IsLineEnd(const char *p)
+{
+    return *p == '\n' || (*p == '\r' && p[1] != '\n');
+}
+
+unsigned CountLineEnds(const char *text, unsigned n)
+{
+    unsigned count = 0;
+    for (unsigned i = 0; i < n; ++i) {
+        count += IsLineEnd(text + i) ? 1u : 0u;
+    }
+    return count;
+}
+
+// How many arguments a body takes: one more than the highest $0..$9 in it.
+unsigned ArgumentsTaken(const StringDyn &body)
+{
+    unsigned taken = 0;
+    for (const char *at = std::strchr(body.CStr(), '$'); at != nullptr; at = std::strchr(at + 1, '$')) {
+        if (at[1] >= '0' && at[1] <= '9' && static_cast<unsigned>(at[1] - '0') + 1 > taken) {
+            taken = static_cast<unsigned>(at[1] - '0') + 1;
+        }
+    }
+    return taken;
+}
+
+// Follows the written lines of a text through one substitution.
+struct LineTracker {
+    MacroLines *map;
+    std::vector<int> out;
+    unsigned in = 0; // the input line being read (0-based)
+
+    int Current() const { return LineAfter(0); }
+    // The written line of the input line `ends` line ends further on.
+    int LineAfter(unsigned ends) const
+    {
+        return in + ends < map->lines.size() ? map->lines[in + ends] : 0;
+    }
+    // Input text copied to the output.
+    void Copy(const char *text, unsigned n)
+    {
+        for (unsigned i = 0; i < n; ++i) {
+            if (IsLineEnd(text + i)) {
+                ++in;
+                out.push_back(Current());
+            }
+        }
+    }
+    // Input text replaced by an expansion.
+    void Replace(unsigned inputLineEnds, const StringDyn &expansion)
+    {
+        const int line = Current();
+        for (unsigned i = CountLineEnds(expansion.CStr(), expansion.Length()); i > 0; --i) {
+            out.push_back(line);
+        }
+        in += inputLineEnds;
+    }
+};
+
 // SubstituteDefine, charging what it reads and writes to `budget`; once the
-// budget would be exceeded the target is left as it is.
-unsigned Substitute(StringDyn &target, const define &macro, size_t &budget);
+// budget would be exceeded the target is left as it is. With `lines`, their
+// map follows the substitution and `check` hears of wrong uses.
+unsigned Substitute(StringDyn &target, define &macro, size_t &budget, MacroLines *lines = nullptr,
+                    Diagnostics *check = nullptr);
 
 } // namespace
 
 unsigned SubstituteDefine(StringDyn &target, const define &macro)
 {
     size_t budget = kExpansionBudget;
-    return Substitute(target, macro, budget);
+    define copy;
+    copy.name.Assign(macro.name);
+    copy.body.Assign(macro.body);
+    return Substitute(target, copy, budget);
+}
+
+int MacroLines::SourceLine(int expandedLine) const
+{
+    if (expandedLine < 1 || lines.empty()) {
+        return expandedLine;
+    }
+    const size_t i = static_cast<size_t>(expandedLine - 1);
+    if (i < lines.size()) {
+        return lines[i];
+    }
+    return lines.back() + static_cast<int>(i - (lines.size() - 1));
 }
 
 namespace {
 
-unsigned Substitute(StringDyn &target, const define &macro, size_t &budget)
+unsigned Substitute(StringDyn &target, define &macro, size_t &budget, MacroLines *lines, Diagnostics *check)
 {
     const unsigned nameLength = macro.name.Length();
     // Searching costs what it reads; once the budget is spent nothing more is
@@ -116,6 +194,11 @@ unsigned Substitute(StringDyn &target, const define &macro, size_t &budget)
     StringDyn out;
     unsigned count = 0;
     unsigned at = 0; // where the unsearched rest of the target begins
+    LineTracker tracker{lines, {}, 0};
+    if (lines != nullptr) {
+        tracker.out.push_back(lines->lines.empty() ? 1 : lines->lines[0]);
+    }
+    const unsigned taken = check != nullptr ? ArgumentsTaken(macro.body) : 0;
     while (at < length) {
         const char *hit = Search(text + at, macro.name.CStr());
         if (hit == nullptr) {
@@ -146,12 +229,32 @@ unsigned Substitute(StringDyn &target, const define &macro, size_t &budget)
                 }
             }
             end = closed ? i + 1 : length;
+            if (check != nullptr && lines != nullptr) {
+                const int line = tracker.LineAfter(CountLineEnds(text + at, start - at));
+                // "NAME()" passes no argument.
+                const unsigned given = (argumentCount == 1 && arguments[0].IsEmpty()) ? 0 : argumentCount;
+                if (!closed) {
+                    check->Problemf(Severity_Error, line, "macro %s: the '(' of its arguments is never closed",
+                                    macro.name.CStr());
+                } else if (given != taken) {
+                    check->Problemf(Severity_Error, line, "macro %s takes %u argument%s, given %u", macro.name.CStr(),
+                                    taken, taken == 1 ? "" : "s", given);
+                }
+            }
             if (!ExpandArguments(expansion, arguments, argumentCount)) {
                 break; // too large: the rest stays as it is
             }
+        } else if (check != nullptr && lines != nullptr && taken > 0) {
+            const int line = tracker.LineAfter(CountLineEnds(text + at, start - at));
+            check->Problemf(Severity_Error, line, "macro %s takes %u argument%s, used without any", macro.name.CStr(),
+                            taken, taken == 1 ? "" : "s");
         }
         if (out.Length() + (start - at) + expansion.Length() > kMaxExpandedLength) {
             break; // the rest stays as it is
+        }
+        if (lines != nullptr) {
+            tracker.Copy(text + at, start - at);
+            tracker.Replace(CountLineEnds(text + start, end - start), expansion);
         }
         AppendGrowing(out, text + at, start - at);
         AppendGrowing(out, expansion.CStr(), expansion.Length());
@@ -163,12 +266,19 @@ unsigned Substitute(StringDyn &target, const define &macro, size_t &budget)
     }
     if (at < length) {
         AppendGrowing(out, text + at, length - at);
+        if (lines != nullptr) {
+            tracker.Copy(text + at, length - at);
+        }
     }
     if (out.Length() > budget) {
         return 0;
     }
     budget -= out.Length();
     target = std::move(out);
+    macro.uses += count;
+    if (lines != nullptr) {
+        lines->lines.swap(tracker.out);
+    }
     return count;
 }
 
@@ -176,7 +286,19 @@ unsigned Substitute(StringDyn &target, const define &macro, size_t &budget)
 
 void ExpandDefines(StringDyn &text)
 {
+    ExpandDefines(text, nullptr, nullptr);
+}
+
+void ExpandDefines(StringDyn &text, MacroLines *lines, Diagnostics *check)
+{
     Array<define *, DeletePolicy_Delete> macros;
+    if (check != nullptr && lines == nullptr) {
+        check = nullptr; // problems need their lines
+    }
+    int line = 1; // the written line at `read`
+    if (lines != nullptr) {
+        lines->lines.assign(1, 1);
+    }
 
     // Collect the definitions, copying the rest of the text onto itself.
     const unsigned length = text.Length();
@@ -185,10 +307,16 @@ void ExpandDefines(StringDyn &text)
     unsigned read = 0;
     while (read < length) {
         if (buffer[read] != '#' || !StartsWith(buffer + read + 1, "define")) {
+            if (lines != nullptr && IsLineEnd(buffer + read)) {
+                ++line;
+                lines->lines.push_back(line);
+            }
             buffer[write++] = buffer[read++];
             continue;
         }
         define *macro = new define;
+        macro->line = line;
+        const unsigned defineStart = read;
         // The name starts after "#define" and one separating character.
         unsigned nameStart = read + 8 <= length ? read + 8 : length;
         unsigned nameEnd = nameStart;
@@ -204,6 +332,10 @@ void ExpandDefines(StringDyn &text)
         if (endMark < 0) {
             // No end: an empty macro, and the text after it is kept.
             read = bodyStart;
+            if (check != nullptr) {
+                check->Problemf(Severity_Error, macro->line, "#define %s has no #enddef", macro->name.CStr());
+                macro->uses = 1; // said once is enough
+            }
         } else {
             unsigned bodyEnd = static_cast<unsigned>(endMark);
             // The line break right before "#enddef" is not part of the body.
@@ -216,6 +348,7 @@ void ExpandDefines(StringDyn &text)
             macro->body.Assign(buffer + bodyStart, bodyEnd - bodyStart);
             read = static_cast<unsigned>(endMark) + 7;
         }
+        line += static_cast<int>(CountLineEnds(buffer + defineStart, read - defineStart));
         if (macros.Count() >= kMaxMacros || macros.Add(macro) == 0) {
             delete macro;
         }
@@ -245,7 +378,15 @@ void ExpandDefines(StringDyn &text)
     }
 
     for (unsigned i = 0; i < n; ++i) {
-        Substitute(text, *macros[i], budget);
+        Substitute(text, *macros[i], budget, lines, check);
+    }
+    if (check != nullptr) {
+        for (unsigned i = 0; i < n; ++i) {
+            if (macros[i]->uses == 0) {
+                check->Problemf(Severity_Warning, macros[i]->line, "macro %s is defined but never used",
+                                macros[i]->name.CStr());
+            }
+        }
     }
 }
 

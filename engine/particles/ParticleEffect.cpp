@@ -589,6 +589,7 @@ bool ParticleEffect_Combi::LoadFile(const char *fileName)
 
 bool ParticleEffect_Combi::LoadText(const char *text)
 {
+    m_depth = 0;
     m_current = nullptr;
     m_skipping = false;
     const bool parsed = Parse(text);
@@ -601,6 +602,10 @@ bool ParticleEffect_Combi::LoadText(const char *text)
 bool ParticleEffect_Combi::OnElementStart(const StringDyn &name, const StringPairs &attributes)
 {
     const NameHash hash = HashName(name.CStr());
+    ++m_depth;
+    if (m_check != nullptr) {
+        CheckElement(hash, name, attributes);
+    }
     if (m_skipping) {
         return true;
     }
@@ -614,6 +619,7 @@ bool ParticleEffect_Combi::OnElementStart(const StringDyn &name, const StringPai
 
 bool ParticleEffect_Combi::OnElementEnd(const StringDyn &name)
 {
+    --m_depth;
     if (HashName(name.CStr()) != ParticleElement::kSubEffect) {
         return true;
     }

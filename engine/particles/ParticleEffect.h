@@ -6,6 +6,7 @@
 #include "engine/core/Array.h"
 #include "engine/core/RefCounting.h"
 #include "engine/core/Vector.h"
+#include "engine/core/Diagnostics.h"
 #include "engine/data/SimpleXML.h"
 #include "engine/graphics/Texture.h"
 #include "engine/particles/ParticleConfiguration.h"
@@ -161,6 +162,10 @@ public:
     bool OnElementStart(const StringDyn &name, const StringPairs &attributes) override;
     bool OnElementEnd(const StringDyn &name) override;
 
+    // Readings after this one tell `check` (null: nobody) about every problem
+    // at its line, and about the textures the file names.
+    void SetCheck(Diagnostics *check) { m_check = check; }
+
     unsigned EffectCount() const { return m_effects.Count(); }
     ParticleEffect *Effect(unsigned i) const { return i < m_effects.Count() ? m_effects[i] : nullptr; }
     float TimeScale() const { return m_timeScale; }
@@ -172,6 +177,8 @@ public:
     int LiveTotal() const { return m_liveTotal; }
 
 private:
+    // Judges an element before it is read (ParticleCheck.cpp).
+    void CheckElement(NameHash hash, const StringDyn &name, const StringPairs &attributes);
     void ReadEffectElement(NameHash hash, const StringPairs &attributes);
     void ReadTopElement(NameHash hash, const StringPairs &attributes);
 
@@ -185,6 +192,8 @@ private:
     int m_capacity = 0;
     bool m_drawn = false;
     bool m_skipping = false; // inside a "sub_fx" beyond the limit
+    Diagnostics *m_check = nullptr;
+    int m_depth = 0;
     int m_liveTotal = 0;
 };
 

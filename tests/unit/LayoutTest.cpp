@@ -462,3 +462,25 @@ TEST(LayoutAnimations, PlayAnimationRulesAndTimeCap)
     EXPECT_EQ(l.layout.CurrentAnimation(), l.layout.Animation(1));
     EXPECT_NEAR(l.layout.Time(), 0.35f, 1e-6) << "lowered to the cap, then advanced";
 }
+
+namespace {
+
+TEST(LayoutLoader, ReadingAgainIntoTheSameLayoutReplacesItsContent)
+{
+    // Live reload reads a saved file into the layout already on screen: the
+    // new file's values must win, not the first file's items found first.
+    Loaded loaded("<l><item id=\"a\"><color value=\"#ff0000\"/></item><animation id=\"main\"><item value=\"a\">"
+                  "<key value=\"0\"/></item></animation></l>");
+    ASSERT_TRUE(loaded.ok);
+    StringDyn again("<l><item id=\"a\"><color value=\"#00ff00\"/></item><animation id=\"main\"><item value=\"a\">"
+                    "<key value=\"0\"/></item></animation></l>");
+    ASSERT_TRUE(LayoutFromXML::LoadText(&loaded.layout, again));
+    EXPECT_EQ(loaded.layout.ItemCount(), 1u);
+    EXPECT_EQ(loaded.layout.AnimationCount(), 1u);
+    loaded.layout.PlayAnimation("main");
+    loaded.Step(0.1f);
+    EXPECT_FLOAT_EQ(loaded.Shown("a").colour[0].number, 0.0f);
+    EXPECT_NEAR(loaded.Shown("a").colour[1].number, 1.0f, 1e-5);
+}
+
+} // namespace

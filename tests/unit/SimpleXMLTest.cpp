@@ -190,3 +190,36 @@ TEST(SimpleXML, HostileInputStaysBounded)
     r.Parse(many.c_str());
     EXPECT_EQ(r.lastAttributes.Count(), SimpleXML::kMaxAttributes);
 }
+
+namespace {
+
+// Writes "<name@line" and ">name@line" for every element event.
+class LineRecorder : public SimpleXML {
+public:
+    bool OnElementStart(const StringDyn &name, const StringPairs &) override
+    {
+        log += "<" + std::string(name.CStr()) + "@" + std::to_string(Line()) + " ";
+        return true;
+    }
+    bool OnElementEnd(const StringDyn &name) override
+    {
+        log += ">" + std::string(name.CStr()) + "@" + std::to_string(Line()) + " ";
+        return true;
+    }
+    std::string log;
+};
+
+TEST(SimpleXMLLine, IsTheLineOfTheTagsOpeningBracketWhateverTheLineEnds)
+{
+    // LF, CR LF and a lone CR each end one line; a comment, an attribute value
+    // and a tag running over several lines count their line ends too.
+    LineRecorder reader;
+    reader.Parse("<?xml version=\"1.0\"?>\n<root>\r\n<!-- one\ntwo -->\r<a value=\"x\ny\"\n/><b\n>\n</b></root>");
+    EXPECT_EQ(reader.log, "<root@2 <a@5 >a@5 <b@7 >b@9 >root@9 ");
+    // A second parse starts counting again.
+    reader.log.clear();
+    reader.Parse("\n\n<x/>");
+    EXPECT_EQ(reader.log, "<x@3 >x@3 ");
+}
+
+} // namespace

@@ -1,0 +1,64 @@
+#include "engine/app/ContentReload.h"
+
+#include "engine/app/GameManager.h"
+#include "engine/app/GameState.h"
+#include "engine/data/PathBuilder.h"
+#include "engine/data/Resources.h"
+#include "engine/core/Util.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace Tolva {
+
+namespace {
+
+bool EndsWithFile(const StringDyn &path, const char *fileName)
+{
+    const size_t n = std::strlen(fileName);
+    if (path.Length() < n + 1) {
+        return false;
+    }
+    const char *tail = path.CStr() + path.Length() - n;
+    return tail[-1] == '/' && std::strcmp(tail, fileName) == 0;
+}
+
+} // namespace
+
+bool ReloadContentFile(const char *fileName, const ContentCodeNames &code, FILE *messages)
+{
+    const char *folder = PathBuilder::Instance()->Prefix(PathKind_Resource).CStr();
+    std::vector<ContentProblem> problems;
+    if (CheckContentFile(folder, fileName, code, problems) != kContentClean) {
+        PrintContentProblems(problems, kContentErrors, messages);
+        std::fprintf(messages, "%s: kept the previous version\n", fileName);
+        std::fflush(messages);
+        return false;
+    }
+    const size_t length = std::strlen(fileName);
+    if (length > 4 && std::strcmp(fileName + length - 4, ".xml") == 0) {
+        GameState *state = GameManager::Instance()->CurrentState();
+        const unsigned count = state != nullptr ? state->ReloadLayouts(fileName) : 0;
+        std::fprintf(messages, "%s: reloaded (%u layout%s on screen)\n", fileName, count, count == 1 ? "" : "s");
+        std::fflush(messages);
+        return true;
+    }
+    StringDyn lower(fileName);
+    ToLowerInPlace(lower.Buffer());
+    Resources *registry = Resources::Instance();
+    unsigned count = 0;
+    for (unsigned i = 0; i < registry->Count(); ++i) {
+        Resource *entry = (*registry)[i];
+        if (EndsWithFile(entry->Path(), lower.CStr())) {
+            count += entry->Reload() ? 1u : 0u;
+        }
+    }
+    if (count > 0) {
+        std::fprintf(messages, "%s: reloaded\n", fileName);
+        std::fflush(messages);
+    }
+    return true;
+}
+
+} // namespace Tolva
