@@ -24,8 +24,9 @@
 #   e2e_panel_shot FILE          a picture of the GL panel alone.
 #   e2e_fail MESSAGE             ends the test; the game's log and the last
 #                                picture are shown with the message.
-#   e2e_game_stop, e2e_server_stop
-#                                stop them earlier than the script's end.
+#   e2e_stop                     stops the game and the server before the
+#                                script's end (e2e_game_stop, e2e_server_stop
+#                                stop one of them).
 #
 # Input: e2e_tap and e2e_drag hold the button until the game has taken the
 # press (its caption shows where), so a busy machine cannot lose a touch.
@@ -38,11 +39,16 @@
 # and dropping the connections still in their handshake, whenever its last
 # client leaves. Fails the test when the server does not come up.
 e2e_server_start() {
+  if [ -n "${E2E_XVFB_PID:-}" ]; then
+    return 0
+  fi
   E2E_TMP="$(mktemp -d "${TMPDIR:-/tmp}/snapmaw-e2e.XXXXXX")"
   trap e2e_cleanup EXIT
   trap 'exit 129' HUP
   trap 'exit 130' INT
   trap 'exit 143' TERM
+  # The reader of the output (CTest) went away: clean up without writing.
+  trap 'exec >/dev/null 2>&1; exit 141' PIPE
   local cookie number=""
   cookie="$(mcookie)"
   # The server takes every cookie of its file, whatever display it names;
@@ -85,8 +91,7 @@ e2e_cleanup() {
   if [ "$status" -ne 0 ] && [ -z "${E2E_REPORTED:-}" ]; then
     e2e_report "the test ended with status $status"
   fi
-  e2e_game_stop
-  e2e_server_stop
+  e2e_stop
   return "$status"
 }
 
@@ -183,8 +188,10 @@ e2e_game_stop() {
   wait "$pid" 2>/dev/null || true
 }
 
+# Stops everything the test started: the game and the X server.
 e2e_stop() {
   e2e_game_stop
+  e2e_server_stop
 }
 
 e2e_caption() {
