@@ -29,7 +29,8 @@
 #                                stop one of them).
 #
 # Input: e2e_tap and e2e_drag hold the button until the game has taken the
-# press (its caption shows where), so a busy machine cannot lose a touch.
+# press (its caption shows where) and a while longer, so that a busy machine
+# does not lose a touch.
 
 # ---- The X server ---------------------------------------------------------
 
@@ -369,9 +370,14 @@ e2e_release() {
   sleep 0.15
 }
 
-# A press and release at a reference point.
+# A press and release at a reference point. The button is held while a
+# picture of the panel is taken: the game handles the events that wait for
+# it in one go before it draws, so on a busy machine a press let go too soon
+# would be handled together with its release and never seen by a frame; the
+# picture takes longer the busier the machine is.
 e2e_tap() {
   e2e_press "$1" "$2"
+  [ -n "${E2E_OUT:-}" ] && e2e_panel_shot "$E2E_OUT/last_press.png"
   e2e_release
 }
 

@@ -36,15 +36,16 @@ e2e_bitten() {
 # shows the tooth gone down or the jaw snapped. A tap that came while the
 # game took none is made again. Keeps the last picture as $2.png and sets
 # TOOTH_BIT to 1 when it showed the bite.
-# Every tap is short and comes right after a picture of the open jaw: a
-# press held on would still be held when the decision screen comes after a
-# bite, and its buttons lie over the teeth.
+# Every tap is short (a missed one is made again) and comes right after a
+# picture of the open jaw: a press held on could still be held when the
+# decision screen comes after a bite, and its buttons lie over the teeth.
 e2e_press_tooth() {
   local index="$1" shot="$2.png" x y looks deadline=$((SECONDS + 120))
   read -r x y <<<"${TOOTH_POINTS[$index]}"
   TOOTH_BIT=0
   while true; do
-    e2e_tap "$x" "$y"
+    e2e_press "$x" "$y"
+    e2e_release
     for looks in 1 2 3; do
       e2e_panel_shot "$shot"
       # The jaw shut, or the gum's green where the tooth stood.
