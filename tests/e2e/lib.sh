@@ -57,7 +57,10 @@ e2e_server_start() {
   : >"$E2E_TMP/auth"
   xauth -q -f "$E2E_TMP/auth" add :0 MIT-MAGIC-COOKIE-1 "$cookie"
   mkfifo "$E2E_TMP/displayfd"
-  Xvfb -displayfd 3 -noreset -auth "$E2E_TMP/auth" -nolisten tcp -screen 0 1400x1100x24 \
+  # Should the test itself be killed (CTest's timeout), the kernel ends the
+  # server with it.
+  setpriv --pdeathsig KILL \
+    Xvfb -displayfd 3 -noreset -auth "$E2E_TMP/auth" -nolisten tcp -screen 0 1400x1100x24 \
     3>"$E2E_TMP/displayfd" >"$E2E_TMP/xvfb.log" 2>&1 &
   E2E_XVFB_PID=$!
   read -r -t 60 number <"$E2E_TMP/displayfd" || true
@@ -157,8 +160,9 @@ e2e_wait_for() {
 e2e_game_start() {
   local binary="$1"
   mkdir -p "$E2E_OUT"
-  # A silent audio device: the test machine has no sound card.
-  ALSOFT_DRIVERS=null "$binary" >"$E2E_OUT/snapmaw.log" 2>&1 &
+  # A silent audio device: the test machine has no sound card. The game
+  # ends with the test, as the server does.
+  ALSOFT_DRIVERS=null setpriv --pdeathsig KILL "$binary" >"$E2E_OUT/snapmaw.log" 2>&1 &
   SNAPMAW_PID=$!
   e2e_wait "the snapmaw window to be mapped" 60 e2e_find_window
   echo "snapmaw: pid $SNAPMAW_PID, window $SNAPMAW_WINDOW"
@@ -371,14 +375,17 @@ e2e_release() {
 }
 
 # A press and release at a reference point. The button is held while a
-# picture of the panel is taken: the game handles the events that wait for
-# it in one go before it draws, so on a busy machine a press let go too soon
-# would be handled together with its release and never seen by a frame; the
-# picture takes longer the busier the machine is.
+# picture of the panel is taken, and another is taken after it is let go:
+# the game handles the events that wait for it in one go before it draws, so
+# on a busy machine a press let go too soon (or a release followed too soon
+# by the next press) would never be seen by a frame; a picture takes longer
+# the busier the machine is.
 e2e_tap() {
   e2e_press "$1" "$2"
   [ -n "${E2E_OUT:-}" ] && e2e_panel_shot "$E2E_OUT/last_press.png"
   e2e_release
+  [ -n "${E2E_OUT:-}" ] && e2e_panel_shot "$E2E_OUT/last_release.png"
+  return 0
 }
 
 # e2e_drag X0 Y0 X1 Y1 [WHAT CMD...]: presses at one point, moves in steps to
