@@ -3,7 +3,8 @@
 # a load of its own keeps every core busy, and reports every failure.
 # Usage: scripts/e2e-repeat.sh N [build folder, default: build]
 # The build folder must be configured with the tests on; it is brought up to
-# date first. Each round's CTest output is kept in <build>/e2e-repeat/.
+# date first. Each round's CTest output, and the output folder of every
+# failed test, is kept in <build>/e2e-repeat/.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 rounds="${1:?usage: e2e-repeat.sh N [build folder]}"
@@ -51,6 +52,10 @@ for round in $(seq "$rounds"); do
     count=$(wc -w <<<"$names")
     [ "$count" -gt 0 ] || count=1
     failed_runs=$((failed_runs + count))
+    # The next round starts the tests' output folders afresh: keep these.
+    for name in $names; do
+      [ -d "$build/e2e/${name#e2e.}" ] && cp -r "$build/e2e/${name#e2e.}" "$logs/round-$round-${name#e2e.}"
+    done
     failures+=("round $round: ${names:-ctest ended with status $status} ($log)")
     echo "round $round: FAILED ${names:-(ctest status $status)} in $((SECONDS - round_start)) s"
   else

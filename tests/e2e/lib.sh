@@ -27,11 +27,13 @@
 #   e2e_panel_shot FILE          a picture of the GL panel alone.
 #   e2e_fail MESSAGE             ends the test; the game's log and the last
 #                                picture are shown with the message.
-#   e2e_game_stop, e2e_server_stop
-#                                stop them earlier than the script's end.
+#   e2e_stop                     stops the game and the server before the
+#                                script's end (e2e_game_stop, e2e_server_stop
+#                                stop one of them).
 #
 # Input: e2e_tap and e2e_drag hold the button until the game has taken the
-# press (its caption shows where), so a busy machine cannot lose a touch.
+# press (its caption shows where) and a while longer, so that a busy machine
+# does not lose a touch.
 
 # ---- The X server ---------------------------------------------------------
 
@@ -41,11 +43,16 @@
 # and dropping the connections still in their handshake, whenever its last
 # client leaves. Fails the test when the server does not come up.
 e2e_server_start() {
+  if [ -n "${E2E_XVFB_PID:-}" ]; then
+    return 0
+  fi
   E2E_TMP="$(mktemp -d "${TMPDIR:-/tmp}/snapmaw-e2e.XXXXXX")"
   trap e2e_cleanup EXIT
   trap 'exit 129' HUP
   trap 'exit 130' INT
   trap 'exit 143' TERM
+  # The reader of the output (CTest) went away: clean up without writing.
+  trap 'exec >/dev/null 2>&1; exit 141' PIPE
   local cookie number=""
   cookie="$(mcookie)"
   # The server takes every cookie of its file, whatever display it names;
@@ -53,7 +60,10 @@ e2e_server_start() {
   : >"$E2E_TMP/auth"
   xauth -q -f "$E2E_TMP/auth" add :0 MIT-MAGIC-COOKIE-1 "$cookie"
   mkfifo "$E2E_TMP/displayfd"
-  Xvfb -displayfd 3 -noreset -auth "$E2E_TMP/auth" -nolisten tcp -screen 0 1400x1100x24 \
+  # Should the test itself be killed (CTest's timeout), the kernel ends the
+  # server with it.
+  setpriv --pdeathsig KILL \
+    Xvfb -displayfd 3 -noreset -auth "$E2E_TMP/auth" -nolisten tcp -screen 0 1400x1100x24 \
     3>"$E2E_TMP/displayfd" >"$E2E_TMP/xvfb.log" 2>&1 &
   E2E_XVFB_PID=$!
   read -r -t 60 number <"$E2E_TMP/displayfd" || true
@@ -88,8 +98,7 @@ e2e_cleanup() {
   if [ "$status" -ne 0 ] && [ -z "${E2E_REPORTED:-}" ]; then
     e2e_report "the test ended with status $status"
   fi
-  e2e_game_stop
-  e2e_server_stop
+  e2e_stop
   return "$status"
 }
 
@@ -161,8 +170,9 @@ e2e_wait_for() {
 e2e_game_start() {
   local binary="$1"
   mkdir -p "$E2E_OUT"
-  # A silent audio device: the test machine has no sound card.
-  ALSOFT_DRIVERS=null "$binary" >"$E2E_OUT/snapmaw.log" 2>&1 &
+  # A silent audio device: the test machine has no sound card. The game
+  # ends with the test, as the server does.
+  ALSOFT_DRIVERS=null setpriv --pdeathsig KILL "$binary" >"$E2E_OUT/snapmaw.log" 2>&1 &
   SNAPMAW_PID=$!
   e2e_wait "the snapmaw window to be mapped" 60 e2e_find_window
   echo "snapmaw: pid $SNAPMAW_PID, window $SNAPMAW_WINDOW"
@@ -193,8 +203,10 @@ e2e_game_stop() {
   wait "$pid" 2>/dev/null || true
 }
 
+# Stops everything the test started: the game and the X server.
 e2e_stop() {
   e2e_game_stop
+  e2e_server_stop
 }
 
 e2e_caption() {
@@ -380,10 +392,18 @@ e2e_release() {
   sleep 0.15
 }
 
-# A press and release at a reference point.
+# A press and release at a reference point. The button is held while a
+# picture of the panel is taken, and another is taken after it is let go:
+# the game handles the events that wait for it in one go before it draws, so
+# on a busy machine a press let go too soon (or a release followed too soon
+# by the next press) would never be seen by a frame; a picture takes longer
+# the busier the machine is.
 e2e_tap() {
   e2e_press "$1" "$2"
+  [ -n "${E2E_OUT:-}" ] && e2e_panel_shot "$E2E_OUT/last_press.png"
   e2e_release
+  [ -n "${E2E_OUT:-}" ] && e2e_panel_shot "$E2E_OUT/last_release.png"
+  return 0
 }
 
 # e2e_drag X0 Y0 X1 Y1 [WHAT CMD...]: presses at one point, moves in steps to

@@ -29,7 +29,9 @@ e2e_expect_screen multi_06_seated 120 "345 200 blue" "585 600 purple" "145 700 o
 e2e_tap "${SELECT_ARROW[@]}"
 e2e_panel_shot "$E2E_OUT/multi_07_spinning.png"
 e2e_tap 600 900
-e2e_expect_screen multi_08_game 120 "${GAME[@]}"
+# A braked arrow stops at once; a free one turns for 18 s of game time, which
+# on a busy machine is minutes.
+e2e_expect_screen multi_08_game 300 "${GAME[@]}"
 
 # The chip of the player whose turn it is shows in the middle.
 chip_colour() {

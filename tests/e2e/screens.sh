@@ -36,15 +36,16 @@ e2e_bitten() {
 # shows the tooth gone down or the jaw snapped. A tap that came while the
 # game took none is made again. Keeps the last picture as $2.png and sets
 # TOOTH_BIT to 1 when it showed the bite.
-# Every tap is short and comes right after a picture of the open jaw: a
-# press held on would still be held when the decision screen comes after a
-# bite, and its buttons lie over the teeth.
+# Every tap is short (a missed one is made again) and comes right after a
+# picture of the open jaw: a press held on could still be held when the
+# decision screen comes after a bite, and its buttons lie over the teeth.
 e2e_press_tooth() {
   local index="$1" shot="$2.png" x y looks deadline=$((SECONDS + 120))
   read -r x y <<<"${TOOTH_POINTS[$index]}"
   TOOTH_BIT=0
   while true; do
-    e2e_tap "$x" "$y"
+    e2e_press "$x" "$y"
+    e2e_release
     for looks in 1 2 3; do
       e2e_panel_shot "$shot"
       # The jaw shut, or the gum's green where the tooth stood.
@@ -88,22 +89,30 @@ e2e_play_shell_game() {
   local prefix="$1"
   e2e_expect_screen "${prefix}_cards_closed" 120 "${CARDS_CLOSED[@]}"
   # The cards take a tap only once the shuffle is over: tap the middle one
-  # until the faces open again.
+  # until the faces open on the golden card. The result shows for a few
+  # seconds before the next game; a picture that comes only after it shows
+  # that game, which only a pick leads to.
   local deadline=$((SECONDS + 240)) shot="$E2E_OUT/${prefix}_result.png" y dy n=0
+  local points=() colours
+  for y in "${CARD_Y[@]}"; do
+    for dy in -60 0 60; do points+=("320 $((y + dy))"); done
+  done
   while true; do
     e2e_tap 320 480
     n=$((n + 1))
     e2e_panel_shot "$shot"
     cp "$shot" "$E2E_OUT/${prefix}_pick$n.png"
-    for y in "${CARD_Y[@]}"; do
-      for dy in -60 0 60; do
-        if [ "$(e2e_colour "$shot" 320 $((y + dy)))" = yellow ]; then
-          echo "a card was picked and the golden card shows at y $y"
-          return 0
-        fi
-      done
-    done
-    [ "$SECONDS" -lt "$deadline" ] || e2e_fail "waited 240 s for a picked card to open on the golden card"
+    colours="$(e2e_colours "$shot" "${points[@]}" | tr '\n' ' ')"
+    if [[ " $colours" == *" yellow "* ]]; then
+      echo "a card was picked and the golden card shows: $colours"
+      return 0
+    fi
+    if e2e_picture_shows "$shot" "${GAME[@]}"; then
+      echo "a card was picked; the next game had begun by the next picture"
+      return 0
+    fi
+    [ "$SECONDS" -lt "$deadline" ] ||
+      e2e_fail "waited 240 s for a picked card to open on the golden card; the cards' middles showed: $colours"
   done
 }
 
