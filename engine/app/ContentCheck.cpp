@@ -7,6 +7,7 @@
 #include "engine/graphics/Font.h"
 #include "engine/graphics/Image.h"
 #include "engine/graphics/Model.h"
+#include "engine/graphics/WavefrontParser.h"
 #include "engine/graphics/Texture.h"
 #include "engine/layout/Layout.h"
 #include "engine/layout/LayoutFromXML.h"
@@ -196,7 +197,14 @@ bool ReadListing(const char *folder, std::vector<ContentProblem> &problems, std:
 }
 
 // Whether the engine's reader for the kind takes the file; `why` says what is wrong.
-bool ReadsAs(ResourceKind kind, const std::string &path, const char *&why)
+// Lines of a model outside the reader's subset become warnings at their line.
+void NoteModelLine(const WavefrontParser::Notice &notice, void *user)
+{
+    FileCheck(*static_cast<std::vector<ContentProblem> *>(user), notice.path)
+        .Problemf(Severity_Warning, notice.line, "%s", notice.what);
+}
+
+bool ReadsAs(ResourceKind kind, const std::string &path, const char *&why, std::vector<ContentProblem> &problems)
 {
     FileData file(path.c_str(), PathKind_Full);
     if (file.Size() == 0) {
@@ -235,7 +243,9 @@ bool ReadsAs(ResourceKind kind, const std::string &path, const char *&why)
         return Font::CanRead(file);
     case ResourceKind_Model: {
         Model *model = new Model(0);
-        model->LoadFromFile(file);
+        WavefrontParser parser;
+        parser.SetNoticeHandler(NoteModelLine, &problems);
+        model->LoadFromFile(file, parser);
         const bool empty = model->Meshes().Count() == 0 && model->Children().Count() == 0;
         model->Release();
         why = "reads as a model without any mesh";
@@ -269,7 +279,7 @@ void CheckListedFiles(const char *folder, std::vector<ContentProblem> &problems,
             continue;
         }
         const char *why = "";
-        if (!ReadsAs(item.kind, path, why)) {
+        if (!ReadsAs(item.kind, path, why, problems)) {
             check.Problemf(Severity_Error, item.line, "%s file '%s' %s", KindWord(item.kind), item.fileName.c_str(), why);
         }
     }
@@ -464,7 +474,7 @@ int CheckContentFile(const char *folder, const char *fileName, const ContentCode
                        [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; });
         for (const Listing &item : listing) {
             const char *why = "";
-            if (item.fileName == lower && !ReadsAs(item.kind, path, why)) {
+            if (item.fileName == lower && !ReadsAs(item.kind, path, why, found)) {
                 FileCheck(found, path).Problemf(Severity_Error, 0, "%s %s", KindWord(item.kind), why);
             }
         }

@@ -4,6 +4,7 @@
 #include "engine/app/GameState.h"
 #include "engine/data/PathBuilder.h"
 #include "engine/data/Resources.h"
+#include "engine/particles/ParticleEffect.h"
 #include "engine/core/Util.h"
 
 #include <cstring>
@@ -41,6 +42,12 @@ bool ReloadContentFile(const char *fileName, const ContentCodeNames &code, FILE 
         GameState *state = GameManager::Instance()->CurrentState();
         const unsigned count = state != nullptr ? state->ReloadLayouts(fileName) : 0;
         std::fprintf(messages, "%s: reloaded (%u layout%s on screen)\n", fileName, count, count == 1 ? "" : "s");
+        std::fflush(messages);
+        return true;
+    }
+    if (length > 4 && std::strcmp(fileName + length - 4, ".pfx") == 0) {
+        const unsigned count = ParticleEffect_Combi::ReloadFile(fileName);
+        std::fprintf(messages, "%s: reloaded (%u particle effect%s)\n", fileName, count, count == 1 ? "" : "s");
         std::fflush(messages);
         return true;
     }

@@ -120,6 +120,11 @@ void Model::ClearMeshes()
 bool Model::LoadFromFile(const FileData &file)
 {
     WavefrontParser parser;
+    return LoadFromFile(file, parser);
+}
+
+bool Model::LoadFromFile(const FileData &file, WavefrontParser &parser)
+{
     parser.Read(this, file.Text(), file.Path().CStr());
     // A file that gave no mesh at all (no "o" object with faces) is no model.
     if (m_meshes.Count() == 0 && m_children.Count() == 0) {

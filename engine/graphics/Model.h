@@ -14,6 +14,8 @@
 
 namespace Tolva {
 
+class WavefrontParser;
+
 class FileData;
 
 // Surface colours and an optional texture, set on the GL state before a mesh
@@ -111,6 +113,9 @@ public:
     // the reader cannot use is skipped (and told on the standard error); the
     // answer is false only when the file gave no mesh at all.
     bool LoadFromFile(const FileData &file);
+    // The same with a reader the caller has set up (e.g. with a handler for
+    // the lines outside the reader's subset).
+    bool LoadFromFile(const FileData &file, WavefrontParser &parser);
 
     // The resource registry's way in: models take no parameters, and
     // invalidating one releases its meshes.

@@ -8,11 +8,13 @@
 
 #include "engine/graphics/Renderer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
 #include <new>
+#include <vector>
 
 namespace Tolva {
 
@@ -566,16 +568,63 @@ void ParticleEffect::Draw()
 
 // ---- Combinations ----
 
+namespace {
+
+// Every combination alive, so that a saved .pfx file can reach the ones read
+// from it. Never freed: combinations owned by objects that live until the
+// program ends unregister during static destruction.
+std::vector<ParticleEffect_Combi *> &LiveCombis()
+{
+    static std::vector<ParticleEffect_Combi *> *live = new std::vector<ParticleEffect_Combi *>;
+    return *live;
+}
+
+} // namespace
+
 ParticleEffect_Combi::ParticleEffect_Combi(const char *fileName)
 {
     ParticleBatch::Instance();
+    LiveCombis().push_back(this);
     if (fileName != nullptr) {
         LoadFile(fileName);
     }
 }
 
+ParticleEffect_Combi::~ParticleEffect_Combi()
+{
+    std::vector<ParticleEffect_Combi *> &live = LiveCombis();
+    live.erase(std::remove(live.begin(), live.end(), this), live.end());
+}
+
+unsigned ParticleEffect_Combi::ReloadFile(const char *fileName)
+{
+    unsigned count = 0;
+    for (ParticleEffect_Combi *combi : LiveCombis()) {
+        if (fileName == nullptr || combi->m_fileName.Length() == 0 ||
+            std::strcmp(combi->m_fileName.CStr(), fileName) != 0) {
+            continue;
+        }
+        const Vector3 position = combi->m_position;
+        const Matrix4 orientation = combi->m_orientation;
+        bool emitting = false;
+        for (unsigned i = 0; i < combi->m_effects.Count(); ++i) {
+            emitting = emitting || combi->m_effects[i]->Configuration().Has(ParticleFlag_Emitting);
+        }
+        combi->m_effects.Clear();
+        combi->m_liveTotal = 0;
+        combi->LoadFile(fileName);
+        combi->Prepare();
+        combi->m_position = position;
+        combi->m_orientation = orientation;
+        combi->SetEmitting(emitting);
+        ++count;
+    }
+    return count;
+}
+
 bool ParticleEffect_Combi::LoadFile(const char *fileName)
 {
+    m_fileName = fileName != nullptr ? fileName : "";
     FileData file(fileName, PathKind_Resource, kFileLimit_Text);
     if (file.Size() == 0) {
         if (file.Status() == FileRead_Missing) {

@@ -144,6 +144,12 @@ public:
     static constexpr unsigned kMaxEffects = 64;
 
     explicit ParticleEffect_Combi(const char *fileName = nullptr);
+    ~ParticleEffect_Combi() override;
+
+    // Reads the .pfx file again into every combination that was loaded from
+    // it, keeping each one's place, orientation and whether it emits; the
+    // particles in flight start afresh. Answers how many were read again.
+    static unsigned ReloadFile(const char *fileName);
 
     // Reads a .pfx file from the resource folder; answers whether it was parsed.
     bool LoadFile(const char *fileName);
@@ -193,6 +199,7 @@ private:
     bool m_drawn = false;
     bool m_skipping = false; // inside a "sub_fx" beyond the limit
     Diagnostics *m_check = nullptr;
+    StringDyn m_fileName; // the .pfx file LoadFile read last, for ReloadFile
     int m_depth = 0;
     int m_liveTotal = 0;
 };

@@ -121,6 +121,7 @@ const FaultCase kFaults[] = {
     {"res_missing_file", "res.xml", 5, E, "texture file 'gone.png' does not exist", 2},
     {"res_unknown_element", "res.xml", 3, E, "unknown element <parm>", 1},
     {"res_unused_entry", "res.xml", 5, W, "texture 'blank' is listed but nothing uses it", 1},
+    {"model_line_dropped", "box.obj", 9, W, "dropped faces after 'usemtl'", 2},
     {"texture_undecodable", "res.xml", 4, E, "'white.png' is not a PNG image", 1},
     {"font_unreadable", "res.xml", 7, E, "'dejavusans.ttf' is not a font", 1},
     {"sound_not_wav", "res.xml", 10, E, "'click.wav' is not a PCM WAV file", 1},

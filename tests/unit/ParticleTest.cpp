@@ -608,3 +608,32 @@ TEST(ParticleEffectState, AnEffectWithoutPoolStaysDead)
     EXPECT_EQ(combi.LiveTotal(), 0);
     EXPECT_FALSE(combi.Effect(0)->IsAlive());
 }
+
+TEST(ParticleFile, SavingAgainReachesEveryCombinationReadFromIt)
+{
+    TestSupport::ResourceFolder folder;
+    const auto body = [](int most) {
+        return "<pfx><sub_fx><max_particles value=\"" + std::to_string(most) + "\"/></sub_fx></pfx>";
+    };
+    TestSupport::ResourceFolder::Write("res/puff.pfx", body(7));
+    TestSupport::ResourceFolder::Write("res/other.pfx", body(3));
+    ParticleEffect_Combi first("puff.pfx");
+    ParticleEffect_Combi second("puff.pfx");
+    ParticleEffect_Combi other("other.pfx");
+    for (ParticleEffect_Combi *combi : {&first, &second, &other}) {
+        combi->Prepare();
+    }
+    first.SetPosition(Vector3(1.0f, 2.0f, 3.0f));
+
+    TestSupport::ResourceFolder::Write("res/puff.pfx", body(9));
+    EXPECT_EQ(ParticleEffect_Combi::ReloadFile("puff.pfx"), 2u);
+
+    // One effect each, read anew: the old one is not kept beside it.
+    ASSERT_EQ(first.EffectCount(), 1u);
+    ASSERT_EQ(second.EffectCount(), 1u);
+    EXPECT_EQ(first.Effect(0)->Configuration().maxParticles, 9u);
+    EXPECT_EQ(second.Effect(0)->Configuration().maxParticles, 9u);
+    EXPECT_EQ(other.Effect(0)->Configuration().maxParticles, 3u);
+    // The place stays where the game put it.
+    ExpectVector(first.Position(), 1.0f, 2.0f, 3.0f);
+}
