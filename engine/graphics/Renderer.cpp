@@ -504,6 +504,14 @@ bool Changes(T &wanted, const T &value)
     return true;
 }
 
+// "snapmaw: shader <name>: <the driver's log>", or `fallback` without a log.
+void ReportShaderLog(const char *name, const char *log, const char *fallback)
+{
+    char subject[96];
+    std::snprintf(subject, sizeof subject, "shader %s", name);
+    Report(subject, "%s", log[0] != 0 ? log : fallback);
+}
+
 GLuint Compile(GLenum kind, const char *source, const char *defines, const char *name)
 {
     const GLuint shader = glCreateShader(kind);
@@ -515,9 +523,7 @@ GLuint Compile(GLenum kind, const char *source, const char *defines, const char 
     if (ok != GL_TRUE) {
         char log[1024] = {0};
         glGetShaderInfoLog(shader, sizeof log, nullptr, log);
-        char subject[96];
-        std::snprintf(subject, sizeof subject, "shader %s", name);
-        Report(subject, "%s", log[0] != 0 ? log : "does not compile");
+        ReportShaderLog(name, log, "does not compile");
         glDeleteShader(shader);
         return 0;
     }
@@ -567,9 +573,7 @@ bool Build(int variant)
     if (ok != GL_TRUE) {
         char log[1024] = {0};
         glGetProgramInfoLog(program, sizeof log, nullptr, log);
-        char subject[96];
-        std::snprintf(subject, sizeof subject, "shader %s", name);
-        Report(subject, "%s", log[0] != 0 ? log : "does not link");
+        ReportShaderLog(name, log, "does not link");
         glDeleteProgram(program);
         return false;
     }

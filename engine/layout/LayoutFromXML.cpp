@@ -568,6 +568,18 @@ void NoteReads(Diagnostics *check, const char *text, int line)
     }
 }
 
+// An element that writes the variable named by its id, with a value that may
+// read others.
+void NoteWrite(Diagnostics *check, const char *element, const StringDyn &id, const char *text, int line)
+{
+    if (id.IsEmpty()) {
+        check->Problemf(Severity_Error, line, "<%s> needs the id of the variable it writes", element);
+    } else {
+        check->Uses(NameUse_VariableWritten, id.CStr(), line);
+    }
+    NoteReads(check, text, line);
+}
+
 // A number, or "$var" where `bindable`.
 void CheckNumberPiece(Diagnostics *check, const char *element, const char *text, unsigned length, bool bindable,
                       int line)
@@ -683,12 +695,7 @@ void LayoutFromXML::CheckElement(NameHash h, const StringDyn &name, const String
     case kOnLeave:
     case kOnClick:
         needs = AnAnimationItem;
-        if (id.IsEmpty()) {
-            check->Problemf(Severity_Error, line, "<%s> needs the id of the variable it writes", element);
-        } else {
-            check->Uses(NameUse_VariableWritten, id.CStr(), line);
-        }
-        NoteReads(check, text, line);
+        NoteWrite(check, element, id, text, line);
         break;
     case kEnterSound:
     case kLeaveSound:
@@ -715,12 +722,7 @@ void LayoutFromXML::CheckElement(NameHash h, const StringDyn &name, const String
     case kSetVar:
     case kModVar:
         needs = h == kModVar ? AKey : Nothing;
-        if (id.IsEmpty()) {
-            check->Problemf(Severity_Error, line, "<%s> needs the id of the variable it writes", element);
-        } else {
-            check->Uses(NameUse_VariableWritten, id.CStr(), line);
-        }
-        NoteReads(check, text, line);
+        NoteWrite(check, element, id, text, line);
         break;
     case kTimeOffset:
     case kGlideTime:
