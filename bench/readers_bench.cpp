@@ -269,14 +269,40 @@ const std::string &MillionTriangles()
 // ---------------------------------------------------------------------------
 // XML readers, each reading every file of the input once.
 
+// What each reader does with a document:
+//   ours:     one pass over the text; every element start, end and run of text
+//             reaches a callback, which here looks at the name and at every
+//             attribute's name and value (entities decoded, blanks turned into
+//             spaces) and at the text, as the game's readers do; nothing is kept.
+//   pugixml:  load_buffer copies the text and builds the whole tree in place
+//             (names and values decoded, zero-terminated), the default options.
+//   rapidxml: builds the tree in place in a copy of the text, default flags.
+//   expat:    one pass with start, end and character-data handlers that count.
+//   tinyxml2: builds the whole tree.
+// Every reader reads every file of the input once per iteration.
 class CountingReader : public Tolva::SimpleXML {
 public:
-    bool OnElementStart(const Tolva::StringDyn &, const Tolva::StringPairs &attributes) override
+    bool OnElementStart(Tolva::StringView name, const Tolva::StringPairs &attributes) override
     {
         elements += 1 + attributes.Count();
+        bytes += name.Length();
+        for (unsigned i = 0; i < attributes.Count(); ++i) {
+            bytes += attributes[i]->name.Length() + attributes[i]->value.Length();
+        }
+        return true;
+    }
+    bool OnElementEnd(Tolva::StringView name) override
+    {
+        bytes += name.Length();
+        return true;
+    }
+    bool OnText(Tolva::StringView text) override
+    {
+        bytes += text.Length();
         return true;
     }
     long elements = 0;
+    long bytes = 0;
 };
 
 long ParseOurs(const std::vector<std::string> &files)
@@ -285,7 +311,7 @@ long ParseOurs(const std::vector<std::string> &files)
     for (const auto &f : files) {
         reader.Parse(f.c_str());
     }
-    return reader.elements;
+    return reader.elements + reader.bytes;
 }
 
 long ParsePugi(const std::vector<std::string> &files)

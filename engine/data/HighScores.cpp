@@ -153,9 +153,9 @@ void HighScores::Load()
     }
 }
 
-bool HighScores::OnElementStart(const StringDyn &name, const StringPairs &attributes)
+bool HighScores::OnElementStart(StringView name, const StringPairs &attributes)
 {
-    const NameHash hash = HashName(name.CStr());
+    const NameHash hash = name.Hash();
     const StringDyn &value = attributes.Get("value", 5);
     if (hash == kTable) {
         m_tableId = static_cast<unsigned>(value.ToInt());
@@ -174,9 +174,9 @@ bool HighScores::OnElementStart(const StringDyn &name, const StringPairs &attrib
     return true;
 }
 
-bool HighScores::OnElementEnd(const StringDyn &name)
+bool HighScores::OnElementEnd(StringView name)
 {
-    const NameHash hash = HashName(name.CStr());
+    const NameHash hash = name.Hash();
     if (hash == kEntry) {
         Add(m_tableId, m_score, m_date, m_name.CStr(), m_entryIndex);
         // Past the end of any table further entries are dropped; stop counting there.

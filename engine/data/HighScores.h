@@ -79,8 +79,8 @@ public:
     unsigned TableCount() const { return m_tableCount; }
     const HighScoreTable &Table(unsigned i) const { return m_tables[i]; }
 
-    bool OnElementStart(const StringDyn &name, const StringPairs &attributes) override;
-    bool OnElementEnd(const StringDyn &name) override;
+    bool OnElementStart(StringView name, const StringPairs &attributes) override;
+    bool OnElementEnd(StringView name) override;
 
 private:
     HighScoreTable *m_tables = nullptr;

@@ -102,12 +102,14 @@ void Resources::UnloadUnused()
     }
 }
 
-bool ResourceParser::OnElementStart(const StringDyn &name, const StringPairs &attributes)
+bool ResourceParser::OnElementStart(StringView name, const StringPairs &attributes)
 {
-    const NameHash hash = HashName(name.CStr());
+    const NameHash hash = name.Hash();
     ++m_depth;
     if (m_check != nullptr) {
-        CheckElement(hash, name, attributes);
+        StringDyn element;
+        name.CopyTo(element);
+        CheckElement(hash, element, attributes);
     }
     const ResourceKind kind = SectionKind(hash);
     if (kind != ResourceKind_None) {
@@ -170,9 +172,9 @@ void ResourceParser::StartItem(const StringPairs &attributes)
     m_entry = entry;
 }
 
-bool ResourceParser::OnElementEnd(const StringDyn &name)
+bool ResourceParser::OnElementEnd(StringView name)
 {
-    const NameHash hash = HashName(name.CStr());
+    const NameHash hash = name.Hash();
     --m_depth;
     if (SectionKind(hash) != ResourceKind_None) {
         m_kind = ResourceKind_None;
@@ -202,7 +204,8 @@ void ResourceParser::CheckElement(NameHash hash, const StringDyn &name, const St
         return;
     }
     for (unsigned i = 0; i < attributes.Count(); ++i) {
-        const StringDyn &attribute = attributes[i]->name;
+        StringDyn attribute;
+        attributes[i]->name.CopyTo(attribute);
         if (section || (!attribute.EqualsNoCase("id", 2) && !attribute.EqualsNoCase("value", 5))) {
             m_check->Problemf(Severity_Error, line, "<%s>: unknown attribute '%s'", element, attribute.CStr());
         }

@@ -196,8 +196,8 @@ public:
     {
     }
 
-    bool OnElementStart(const StringDyn &name, const StringPairs &attributes) override;
-    bool OnElementEnd(const StringDyn &name) override;
+    bool OnElementStart(StringView name, const StringPairs &attributes) override;
+    bool OnElementEnd(StringView name) override;
 
     // Makes the entry for a kind (null for none). The registry only knows the
     // kinds by number: the entry classes live in the graphics and audio layers,

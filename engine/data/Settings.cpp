@@ -123,9 +123,9 @@ bool Settings::Save()
     return true;
 }
 
-bool Settings::OnElementStart(const StringDyn &name, const StringPairs &attributes)
+bool Settings::OnElementStart(StringView name, const StringPairs &attributes)
 {
-    const NameHash hash = HashName(name.CStr());
+    const NameHash hash = name.Hash();
     if (hash == kRoot) {
         m_recognised = true;
         return true;

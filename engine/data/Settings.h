@@ -51,7 +51,7 @@ public:
     // are not lost. Answers whether the new file is in place.
     bool Save();
 
-    bool OnElementStart(const StringDyn &name, const StringPairs &attributes) override;
+    bool OnElementStart(StringView name, const StringPairs &attributes) override;
 
 private:
     void Load();

@@ -5,8 +5,10 @@
 #include <cstring>
 
 // The reader finds the end of each run of plain characters in one step (memchr
-// or a table look-up loop) and copies the run into its working strings in one
-// piece; line ends are folded only in runs that hold a carriage return.
+// or a table look-up loop) and hands the run to the callbacks as a view into
+// the text; only a name or text that holds a carriage return, and a value with
+// an entity or a blank other than a space, are copied, into strings that are
+// kept for the next element.
 //
 // Line ends: CR LF and a lone CR both read as one LF, everywhere. A blank is a
 // space, a tab or a line end. The rules, by construct (after its "<"):
@@ -41,6 +43,7 @@ enum : unsigned char {
     kValueEnd1 = 16,  // ends the plain start of a '"' value: that quote or a value byte (or the end)
     kValueEnd2 = 32,  // the same for a "'" value
     kTextEnd = 64,    // ends plain text: "<" or a CR (or the end)
+    kTagClose = 128,  // ends a plain end tag: ">" or a CR (or the end)
 };
 
 struct ByteClasses {
@@ -61,8 +64,9 @@ struct ByteClasses {
         of[static_cast<unsigned char>('"')] |= kValueEnd1;
         of[static_cast<unsigned char>('\'')] |= kValueEnd2;
         of[static_cast<unsigned char>('<')] |= kTextEnd;
-        of[static_cast<unsigned char>('\r')] |= kTextEnd;
-        of[0] |= kNameEnd | kAttrEnd | kValueEnd1 | kValueEnd2 | kTextEnd;
+        of[static_cast<unsigned char>('\r')] |= kTextEnd | kTagClose;
+        of[static_cast<unsigned char>('>')] |= kTagClose;
+        of[0] |= kNameEnd | kAttrEnd | kValueEnd1 | kValueEnd2 | kTextEnd | kTagClose;
     }
 };
 constexpr ByteClasses kClasses;
@@ -75,6 +79,28 @@ inline bool Is(char c, unsigned char cls)
 inline const char *Find(const char *from, const char *end, char c)
 {
     return from < end ? static_cast<const char *>(std::memchr(from, c, static_cast<size_t>(end - from))) : nullptr;
+}
+
+// The first byte of the class among the `limit` bytes at p (a multiple of
+// four), or null; the text's terminating zero belongs to the class.
+template <unsigned char Class>
+inline const char *SkipTo(const char *p, int limit)
+{
+    for (int i = 0; i < limit; i += 4, p += 4) {
+        if (Is(p[0], Class)) {
+            return p;
+        }
+        if (Is(p[1], Class)) {
+            return p + 1;
+        }
+        if (Is(p[2], Class)) {
+            return p + 2;
+        }
+        if (Is(p[3], Class)) {
+            return p + 3;
+        }
+    }
+    return nullptr;
 }
 
 // The first byte of the class at or after p, four bytes a step; the text's
@@ -98,17 +124,87 @@ inline const char *SkipTo(const char *p)
     }
 }
 
+// Eight bytes at a time: whether any of the eight bytes of x is zero, is
+// below n (n at most 128), or equals c. None of these misses a byte; a hit is
+// then looked for byte by byte.
+constexpr uint64_t kOnes = 0x0101010101010101ull;
+constexpr uint64_t kHighs = 0x8080808080808080ull;
+
+inline uint64_t HasBelow(uint64_t x, unsigned char n)
+{
+    return (x - kOnes * n) & ~x & kHighs;
+}
+
+inline uint64_t HasByte(uint64_t x, char c)
+{
+    return HasBelow(x ^ (kOnes * static_cast<unsigned char>(c)), 1);
+}
+
+// The first byte of a value that ends its plain part: the quote, a line end,
+// a tab, "&" or the terminating zero. A look at each of the first bytes finds
+// it in a short value; a long one is crossed eight bytes a step.
+template <unsigned char Class, char Quote>
+inline const char *FindValueEnd(const char *p, const char *end)
+{
+    const char *hit = SkipTo<Class>(p, 16);
+    if (hit != nullptr) {
+        return hit;
+    }
+    p += 16;
+    for (;;) {
+        for (; end - p >= 8; p += 8) {
+            uint64_t x = 0;
+            std::memcpy(&x, p, 8);
+            if ((HasBelow(x, '\r' + 1) | HasByte(x, Quote) | HasByte(x, '&')) != 0) {
+                break;
+            }
+        }
+        if (end - p < 8) {
+            return SkipTo<Class>(p);
+        }
+        // The eight bytes that held a low byte (which need not end the value), or the hit.
+        hit = SkipTo<Class>(p, 8);
+        if (hit != nullptr) {
+            return hit;
+        }
+        p += 8;
+    }
+}
+
+// The first tab or line end in [p, end), or end; the range holds no zero.
+inline const char *FindBlankToFold(const char *p, const char *end)
+{
+    for (;;) {
+        for (; end - p >= 8; p += 8) {
+            uint64_t x = 0;
+            std::memcpy(&x, p, 8);
+            if (HasBelow(x, '\r' + 1) != 0) {
+                break;
+            }
+        }
+        // The eight bytes that held a low byte (which need not be a blank), or the tail.
+        const char *stop = end - p >= 8 ? p + 8 : end;
+        for (; p < stop; ++p) {
+            if (*p == '\t' || *p == '\n' || *p == '\r') {
+                return p;
+            }
+        }
+        if (p == end) {
+            return end;
+        }
+    }
+}
+
 // The first "<" or CR at or after p, or end (the terminating zero). Most runs
 // between tags are a line end and an indent, so the first bytes are looked at
 // in place and only a longer run goes to memchr.
 inline const char *FindTextEnd(const char *p, const char *end)
 {
-    for (int i = 0; i < 32; ++i) {
-        if (Is(p[i], kTextEnd)) {
-            return p + i;
-        }
+    const char *first = SkipTo<kTextEnd>(p, 16);
+    if (first != nullptr) {
+        return first;
     }
-    p += 32;
+    p += 16;
     const char *open = Find(p, end, '<');
     const char *limit = open != nullptr ? open : end;
     const char *cr = Find(p, limit, '\r');
@@ -171,72 +267,17 @@ void AppendLines(StringDyn &text, const char *begin, const char *end)
 void AppendValue(StringDyn &text, const char *begin, const char *end)
 {
     char *out = Room(text, static_cast<size_t>(end - begin));
-    const char *p = begin;
-    while (p < end && !Is(*p, kValueByte)) {
-        ++p;
-    }
-    std::memcpy(out, begin, static_cast<size_t>(p - begin));
-    out += p - begin;
-    for (; p < end; ++p) {
-        const char c = *p;
-        if (c == '\t' || c == '\n') {
-            *out++ = ' ';
-        } else if (c == '\r') {
-            *out++ = ' ';
-            if (p + 1 < end && p[1] == '\n') {
-                ++p;
-            }
-        } else {
-            *out++ = c;
+    for (const char *p = begin;;) {
+        const char *blank = FindBlankToFold(p, end);
+        std::memcpy(out, p, static_cast<size_t>(blank - p));
+        out += blank - p;
+        if (blank == end) {
+            break;
         }
+        *out++ = ' ';
+        p = blank + ((*blank == '\r' && blank + 1 < end && blank[1] == '\n') ? 2 : 1);
     }
     Commit(text, out);
-}
-
-// Copies a run of bytes; runs of up to 16 bytes without a call.
-inline void CopyBytes(char *out, const char *in, size_t n)
-{
-    if (n >= 8 && n <= 16) {
-        uint64_t head = 0;
-        uint64_t tail = 0;
-        std::memcpy(&head, in, 8);
-        std::memcpy(&tail, in + n - 8, 8);
-        std::memcpy(out, &head, 8);
-        std::memcpy(out + n - 8, &tail, 8);
-    } else if (n < 8) {
-        for (size_t i = 0; i < n; ++i) {
-            out[i] = in[i];
-        }
-    } else {
-        std::memcpy(out, in, n);
-    }
-}
-
-// Makes the string hold exactly [begin, end); a string that already has the
-// room takes one call.
-inline void AssignBytes(StringDyn &text, const char *begin, const char *end)
-{
-    const size_t n = static_cast<size_t>(end - begin);
-    if (n > 0 && n >= text.Capacity()) {
-        text.Clear();
-        Room(text, n);
-    }
-    if (n > 0) {
-        CopyBytes(text.Buffer(), begin, n);
-        text.SetWrittenLength(static_cast<unsigned>(n));
-    } else if (text.Capacity() > 0) {
-        text.SetWrittenLength(0); // a string without a buffer is empty already
-    }
-}
-
-inline bool HasCR(const char *p, const char *end)
-{
-    for (; p < end; ++p) {
-        if (*p == '\r') {
-            return true;
-        }
-    }
-    return false;
 }
 
 void AppendChar(StringDyn &text, char c)
@@ -260,34 +301,61 @@ bool StartsWith(const char *p, const char *end, const char *literal, size_t leng
 
 bool StringPairs::Add(const char *name, const char *value)
 {
-    StringPairs_Entry *entry = AddEntry();
-    if (entry == nullptr) {
-        return false;
-    }
-    entry->name.Assign(name);
-    entry->value.Assign(value);
-    return true;
+    return Add(StringView(name != nullptr ? name : "", name != nullptr ? static_cast<unsigned>(std::strlen(name)) : 0),
+               StringView(value != nullptr ? value : "", value != nullptr ? static_cast<unsigned>(std::strlen(value)) : 0));
 }
 
-bool StringPairs::Add(const StringDyn &name, const StringDyn &value)
+bool StringPairs::Add(StringView name, StringView value)
 {
     StringPairs_Entry *entry = AddEntry();
-    if (entry == nullptr) {
+    Store *store = entry != nullptr ? StoreAt(m_count - 1) : nullptr;
+    if (store == nullptr) {
+        if (entry != nullptr) {
+            --m_count;
+        }
         return false;
     }
-    entry->name.Assign(name);
-    entry->value.Assign(value);
+    name.CopyTo(store->name);
+    value.CopyTo(store->value);
+    entry->name = store->name;
+    entry->value = store->value;
     return true;
 }
 
 StringPairs_Entry *StringPairs::AddNewEntry()
 {
-    StringPairs_Entry *entry = new StringPairs_Entry;
-    if (m_entries.Add(entry) == 0) {
-        delete entry;
+    if (m_entries.Add(StringPairs_Entry()) == 0) {
         return nullptr;
     }
-    return m_entries[m_count++];
+    return &m_entries[m_count++];
+}
+
+StringPairs::Store *StringPairs::StoreAt(unsigned i) const
+{
+    while (m_stores.Count() <= i) {
+        Store *store = new Store;
+        if (m_stores.Add(store) == 0) {
+            delete store;
+            return nullptr;
+        }
+    }
+    return m_stores[i];
+}
+
+int StringPairs::Find(const char *name, unsigned length) const
+{
+    for (unsigned i = 0; i < m_count; ++i) {
+        if (m_entries[i].name.EqualsNoCase(name, length)) {
+            return static_cast<int>(i);
+        }
+    }
+    return -1;
+}
+
+StringView StringPairs::Value(const char *name, unsigned length) const
+{
+    const int i = Find(name, length);
+    return i < 0 ? StringView() : m_entries[static_cast<unsigned>(i)].value;
 }
 
 const StringDyn &StringPairs::Get(const char *name) const
@@ -297,19 +365,27 @@ const StringDyn &StringPairs::Get(const char *name) const
 
 const StringDyn &StringPairs::Get(const char *name, unsigned length) const
 {
-    for (unsigned i = 0; i < m_count; ++i) {
-        const StringPairs_Entry *entry = m_entries[i];
-        if (entry->name.EqualsNoCase(name, length)) {
-            return entry->value;
-        }
+    const int found = Find(name, length);
+    if (found < 0) {
+        return EmptyString;
     }
-    return EmptyString;
+    const unsigned i = static_cast<unsigned>(found);
+    Store *store = StoreAt(i);
+    if (store == nullptr) {
+        return EmptyString;
+    }
+    StringPairs_Entry &entry = m_entries[i];
+    if (entry.value.Data() != store->value.CStr() || entry.value.Length() != store->value.Length()) {
+        entry.value.CopyTo(store->value);
+        entry.value = store->value;
+    }
+    return store->value;
 }
 
 void SimpleXML::Release()
 {
     m_attributes.Release();
-    m_elementName = StringDyn();
+    m_name = StringDyn();
     m_text = StringDyn();
     m_entityName = StringDyn();
 }
@@ -337,7 +413,7 @@ bool SimpleXML::Parse(const char *text)
     m_done = false;
     m_rootClosed = false;
     m_depth = 0;
-    m_elementName.Clear();
+    m_name.Clear();
     m_text.Clear();
     m_attributes.Clear();
     if (text == nullptr) {
@@ -355,7 +431,12 @@ bool SimpleXML::Parse(const char *text)
         } else {
             // Text up to the next tag, with its line ends folded when it has a CR.
             open = FindTextEnd(p, m_end);
-            if (open < m_end && *open == '\r') {
+            if (*open == '<') {
+                if (open > p) {
+                    m_tagStart = open;
+                    OnText(StringView(p, static_cast<unsigned>(open - p)));
+                }
+            } else if (open < m_end) {
                 open = Find(open, m_end, '<');
                 if (open != nullptr) {
                     m_tagStart = open;
@@ -363,12 +444,8 @@ bool SimpleXML::Parse(const char *text)
                     AppendLines(m_text, p, open);
                     OnText(m_text);
                 }
-            } else if (open == m_end) {
+            } else {
                 open = nullptr;
-            } else if (open > p) {
-                m_tagStart = open;
-                AssignBytes(m_text, p, open);
-                OnText(m_text);
             }
         }
         if (open == nullptr) {
@@ -386,25 +463,18 @@ bool SimpleXML::Parse(const char *text)
     return true;
 }
 
-void SimpleXML::StartElement()
-{
-    ++m_depth;
-    OnElementStart(m_elementName, m_attributes);
-}
-
 const char *SimpleXML::ReadTag(const char *p)
 {
     if (p >= m_end) {
         return nullptr;
     }
     m_inProlog = false;
-    if (*p == '/') {
+    switch (*p) {
+    case '/':
         return ReadEndTag(p + 1);
-    }
-    if (*p == '?') {
+    case '?':
         return SkipDeclaration(p + 1, false);
-    }
-    if (*p == '!') {
+    case '!':
         if (StartsWith(p, m_end, "!--", 3)) {
             return SkipComment(p + 3);
         }
@@ -414,47 +484,48 @@ const char *SimpleXML::ReadTag(const char *p)
         if (StartsWith(p, m_end, "!DOCTYPE", 8)) {
             return SkipDeclaration(p + 8, true);
         }
+        break;
+    default:
+        break;
     }
     // The first byte belongs to the name whatever it is.
     const char *name = p++;
+    m_attributes.Clear();
     if (*name == '\r' && p < m_end && *p == '\n') {
         ++p;
     }
     p = SkipTo<kNameEnd>(p);
+    StringView nameView(name, static_cast<unsigned>(p - name));
     if (*name == '\r') {
-        m_elementName.Clear();
-        AppendLines(m_elementName, name, p);
-    } else {
-        AssignBytes(m_elementName, name, p);
+        m_name.Clear();
+        AppendLines(m_name, name, p);
+        nameView = m_name;
     }
-    m_attributes.Clear();
     // At the blank, "/" or ">" that ended the name: the rest of the tag.
-    return ReadAttributes(p);
+    return ReadAttributes(p, nameView);
 }
 
-const char *SimpleXML::ReadAttributes(const char *p)
+const char *SimpleXML::ReadAttributes(const char *p, StringView name)
 {
     for (;;) {
         while (Is(*p, kBlank)) {
             ++p;
         }
-        if (p >= m_end) {
-            return nullptr;
-        }
         if (*p == '>') {
-            StartElement();
+            ++m_depth;
+            OnElementStart(name, m_attributes);
             return p + 1;
         }
         if (*p == '/') {
-            return EndEmptyTag(p + 1);
+            return EndEmptyTag(p + 1, name);
         }
-        // The name: its first byte, then up to a blank or "=".
-        const char *name = p++;
-        p = SkipTo<kAttrEnd>(p);
-        const char *nameEnd = p;
         if (p >= m_end) {
             return nullptr;
         }
+        // The name: its first byte, then up to a blank or "=".
+        const char *attribute = p++;
+        p = SkipTo<kAttrEnd>(p);
+        const char *attributeEnd = p;
         if (*p != '=') {
             p = Find(p, m_end, '=');
             if (p == nullptr) {
@@ -462,21 +533,32 @@ const char *SimpleXML::ReadAttributes(const char *p)
             }
         }
         ++p;
-        while (p < m_end && *p != '"' && *p != '\'') {
+        while (*p != '"' && *p != '\'') {
+            if (p >= m_end) {
+                return nullptr;
+            }
             ++p;
         }
-        if (p >= m_end) {
-            return nullptr;
-        }
         const char quote = *p++;
+        // Most values are short and plain: one look at each byte finds the quote.
+        const char *plain =
+            quote == '"' ? FindValueEnd<kValueEnd1, '"'>(p, m_end) : FindValueEnd<kValueEnd2, '\''>(p, m_end);
         // Beyond the limit the value is still read, into scratch space, and dropped.
         StringPairs_Entry *entry = m_attributes.Count() < kMaxAttributes ? m_attributes.AddEntry() : nullptr;
-        if (entry == nullptr) {
-            p = ReadValue(p, quote, m_text);
-            m_text.Clear();
-        } else {
-            AssignBytes(entry->name, name, nameEnd);
-            p = ReadValue(p, quote, entry->value);
+        if (*plain == quote) {
+            if (entry != nullptr) {
+                entry->name = StringView(attribute, static_cast<unsigned>(attributeEnd - attribute));
+                entry->value = StringView(p, static_cast<unsigned>(plain - p));
+            }
+            p = plain + 1;
+            continue;
+        }
+        StringPairs::Store *store = entry != nullptr ? m_attributes.StoreAt(m_attributes.Count() - 1) : nullptr;
+        StringDyn &value = store != nullptr ? store->value : m_text;
+        p = DecodeValue(p, plain, quote, value);
+        if (entry != nullptr) {
+            entry->name = StringView(attribute, static_cast<unsigned>(attributeEnd - attribute));
+            entry->value = store != nullptr ? StringView(value) : StringView();
         }
         if (p == nullptr) {
             return nullptr;
@@ -484,14 +566,8 @@ const char *SimpleXML::ReadAttributes(const char *p)
     }
 }
 
-const char *SimpleXML::ReadValue(const char *p, char quote, StringDyn &value)
+const char *SimpleXML::DecodeValue(const char *p, const char *plain, char quote, StringDyn &value)
 {
-    // Most values are short and plain: one look at each byte finds the quote.
-    const char *plain = quote == '"' ? SkipTo<kValueEnd1>(p) : SkipTo<kValueEnd2>(p);
-    if (plain < m_end && *plain == quote) {
-        AssignBytes(value, p, plain);
-        return plain + 1;
-    }
     value.Clear();
     const char *close = Find(plain, m_end, quote);
     for (;;) {
@@ -536,34 +612,35 @@ void SimpleXML::DecodeEntity(const char *name, const char *end, StringDyn &value
 
 const char *SimpleXML::ReadEndTag(const char *p)
 {
-    const char *close = Find(p, m_end, '>');
-    if (close == nullptr) {
-        return nullptr;
-    }
-    if (HasCR(p, close)) {
-        m_elementName.Clear();
-        AppendLines(m_elementName, p, close);
-    } else {
-        AssignBytes(m_elementName, p, close);
+    const char *close = SkipTo<kTagClose>(p);
+    StringView name(p, static_cast<unsigned>(close - p));
+    if (*close != '>') {
+        close = Find(close, m_end, '>');
+        if (close == nullptr) {
+            return nullptr;
+        }
+        m_name.Clear();
+        AppendLines(m_name, p, close);
+        name = m_name;
     }
     --m_depth;
     if (m_depth == 0) {
         m_done = true;
         m_rootClosed = true;
     }
-    OnElementEnd(m_elementName);
+    OnElementEnd(name);
     return close + 1;
 }
 
-const char *SimpleXML::EndEmptyTag(const char *p)
+const char *SimpleXML::EndEmptyTag(const char *p, StringView name)
 {
     // The "/" takes the character after it, whatever it is.
     if (p >= m_end) {
         return nullptr;
     }
     p += (*p == '\r' && p + 1 < m_end && p[1] == '\n') ? 2 : 1;
-    OnElementStart(m_elementName, m_attributes);
-    OnElementEnd(m_elementName);
+    OnElementStart(name, m_attributes);
+    OnElementEnd(name);
     if (m_depth == 0) {
         OnDocumentEnd();
         m_done = true;
@@ -598,10 +675,14 @@ const char *SimpleXML::ReadVerbatim(const char *p)
             return nullptr;
         }
         if (close[-1] == ']' && close[-2] == ']') {
-            m_text.Clear();
-            AppendLines(m_text, p, close - 2);
-            OnText(m_text);
-            m_text.Clear();
+            const char *end = close - 2;
+            if (std::memchr(p, '\r', static_cast<size_t>(end - p)) == nullptr) {
+                OnText(StringView(p, static_cast<unsigned>(end - p)));
+            } else {
+                m_text.Clear();
+                AppendLines(m_text, p, end);
+                OnText(m_text);
+            }
             return close + 1;
         }
         from = close + 1;

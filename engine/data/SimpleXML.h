@@ -8,38 +8,40 @@
 
 #include "engine/core/Array.h"
 #include "engine/core/String.h"
+#include "engine/core/StringView.h"
 
 namespace Tolva {
 
 struct StringPairs_Entry {
-    StringDyn name;  // as written
-    StringDyn value; // entities decoded, blanks turned into spaces
+    StringView name;  // as written
+    StringView value; // entities decoded, blanks turned into spaces
 };
 
-// An element's attributes in document order; duplicates are kept. Emptying
-// the list keeps its entries and their strings for the next element, so that
-// reading a document allocates only while its longest tag grows them.
+// An element's attributes in document order; duplicates are kept. The names
+// and values the reader puts here are views into the text being read, or into
+// strings of the list's own where a value had to be decoded. Emptying the list
+// keeps its entries and those strings for the next element, so that reading a
+// document allocates only while its longest tag grows them.
 class StringPairs {
 public:
     StringPairs() = default;
     StringPairs(const StringPairs &) = delete;
     StringPairs &operator=(const StringPairs &) = delete;
 
-    // Adds a copy of the pair; answers false when the list could not grow.
+    // Adds a copy of the pair, held by the list; answers false when the list
+    // could not grow.
     bool Add(const char *name, const char *value);
-    bool Add(const StringDyn &name, const StringDyn &value);
-    // The entry after the last one, to be filled in place (its strings hold
-    // whatever an earlier element left); null when the list could not grow.
-    StringPairs_Entry *AddEntry()
-    {
-        return m_count < m_entries.Count() ? m_entries[m_count++] : AddNewEntry();
-    }
+    bool Add(StringView name, StringView value);
 
     unsigned Count() const { return m_count; }
-    const StringPairs_Entry *operator[](unsigned i) const { return m_entries[i]; }
+    const StringPairs_Entry *operator[](unsigned i) const { return &m_entries[i]; }
 
-    // The value of the first attribute with this name ignoring case, or the
-    // shared empty string.
+    // The value of the first attribute with this name ignoring case, or an
+    // empty view.
+    StringView Value(const char *name, unsigned length) const;
+    // The same as a zero-terminated string of the list's own (copied when
+    // first asked for), or the shared empty string; it stays valid until the
+    // list changes.
     const StringDyn &Get(const char *name) const;
     const StringDyn &Get(const char *name, unsigned length) const;
 
@@ -50,12 +52,30 @@ public:
     {
         m_count = 0;
         m_entries.Clear();
+        m_stores.Clear();
     }
 
 private:
-    StringPairs_Entry *AddNewEntry();
+    friend class SimpleXML;
 
-    Array<StringPairs_Entry *, DeletePolicy_Delete> m_entries;
+    // Where the bytes of entry i live when they are not a view into the text.
+    struct Store {
+        StringDyn name;
+        StringDyn value;
+    };
+
+    // The entry after the last one, to be filled in; null when the list could not grow.
+    StringPairs_Entry *AddEntry()
+    {
+        return m_count < m_entries.Count() ? &m_entries[m_count++] : AddNewEntry();
+    }
+    StringPairs_Entry *AddNewEntry();
+    // The store of entry i, made when first needed; null when it could not be.
+    Store *StoreAt(unsigned i) const;
+    int Find(const char *name, unsigned length) const;
+
+    mutable Array<StringPairs_Entry> m_entries;
+    mutable Array<Store *, DeletePolicy_Delete> m_stores;
     unsigned m_count = 0;
 };
 
@@ -70,10 +90,12 @@ public:
     SimpleXML &operator=(const SimpleXML &) = delete;
 
     virtual bool OnDocumentEnd() { return true; }
-    // The name and attributes are the reader's own; copy what you keep.
-    virtual bool OnElementStart(const StringDyn & /*name*/, const StringPairs & /*attributes*/) { return true; }
-    virtual bool OnElementEnd(const StringDyn & /*name*/) { return true; }
-    virtual bool OnText(const StringDyn & /*text*/) { return true; }
+    // Names, values and text are views into the text being read, or into the
+    // reader's own strings where line ends had to be folded or entities
+    // decoded; they are valid during the call only: copy what you keep.
+    virtual bool OnElementStart(StringView /*name*/, const StringPairs & /*attributes*/) { return true; }
+    virtual bool OnElementEnd(StringView /*name*/) { return true; }
+    virtual bool OnText(StringView /*text*/) { return true; }
     virtual ~SimpleXML() = default;
 
     // Reads a zero-terminated text; answers false only for a null pointer.
@@ -93,15 +115,14 @@ private:
     // after the opening quote of a value) and answers where reading goes on;
     // `m_end` when the text ends inside it.
     const char *ReadTag(const char *p);
-    const char *ReadAttributes(const char *p);
-    const char *ReadValue(const char *p, char quote, StringDyn &value);
+    const char *ReadAttributes(const char *p, StringView name);
+    const char *DecodeValue(const char *p, const char *plain, char quote, StringDyn &value);
     const char *ReadEndTag(const char *p);
-    const char *EndEmptyTag(const char *p);
+    const char *EndEmptyTag(const char *p, StringView name);
     const char *SkipComment(const char *p);
     const char *ReadVerbatim(const char *p);
     const char *SkipDeclaration(const char *p, bool doctype);
     void DecodeEntity(const char *name, const char *end, StringDyn &value);
-    void StartElement();
 
     const char *m_end = nullptr;
     bool m_inProlog = true; // before the root element: text is not collected
@@ -114,8 +135,8 @@ private:
     const char *m_tagStart = nullptr;
     mutable const char *m_lineScan = nullptr;
     mutable int m_line = 1;
-    StringDyn m_elementName;
-    StringDyn m_text;
+    StringDyn m_name; // a tag's name with its line ends folded
+    StringDyn m_text; // text with its line ends folded, or a value dropped
     StringDyn m_entityName;
     StringPairs m_attributes;
 };

@@ -303,12 +303,14 @@ bool LayoutFromXML::ValueElement(NameHash h, const StringDyn &value)
     }
 }
 
-bool LayoutFromXML::OnElementStart(const StringDyn &name, const StringPairs &attributes)
+bool LayoutFromXML::OnElementStart(StringView name, const StringPairs &attributes)
 {
-    const NameHash h = HashName(name.CStr());
+    const NameHash h = name.Hash();
     ++m_depth;
     if (m_check != nullptr) {
-        CheckElement(h, name, attributes);
+        StringDyn element;
+        name.CopyTo(element);
+        CheckElement(h, element, attributes);
     }
     const StringDyn &id = attributes.Get("id", 2);
     const StringDyn &value = attributes.Get("value", 5);
@@ -503,9 +505,9 @@ bool LayoutFromXML::OnElementStart(const StringDyn &name, const StringPairs &att
     return true;
 }
 
-bool LayoutFromXML::OnElementEnd(const StringDyn &name)
+bool LayoutFromXML::OnElementEnd(StringView name)
 {
-    const NameHash h = HashName(name.CStr());
+    const NameHash h = name.Hash();
     --m_depth;
     switch (h) {
     case kIf:
@@ -640,7 +642,8 @@ void LayoutFromXML::CheckElement(NameHash h, const StringDyn &name, const String
         return; // the root may have any name
     }
     for (unsigned i = 0; i < attributes.Count(); ++i) {
-        const StringDyn &attribute = attributes[i]->name;
+        StringDyn attribute;
+        attributes[i]->name.CopyTo(attribute);
         if (!attribute.EqualsNoCase("id", 2) && !attribute.EqualsNoCase("value", 5)) {
             check->Problemf(Severity_Error, line, "<%s>: unknown attribute '%s' (only id and value are read)", element,
                             attribute.CStr());
@@ -851,25 +854,26 @@ void LayoutFromXML::CheckElement(NameHash h, const StringDyn &name, const String
     }
 }
 
-bool LayoutFromXML::OnText(const StringDyn &text)
+bool LayoutFromXML::OnText(StringView text)
 {
     if (m_check == nullptr) {
         return true;
     }
-    const char *p = text.CStr();
-    while (*p == ' ' || *p == '\t' || *p == '\n') {
+    const char *p = text.Data();
+    const char *end = p + text.Length();
+    while (p < end && (*p == ' ' || *p == '\t' || *p == '\n')) {
         ++p;
     }
-    if (*p == 0) {
+    if (p == end) {
         return true;
     }
     // The text ends at the '<' whose line Line() gives: count back from there.
     int line = Line();
-    for (const char *q = p; *q != 0; ++q) {
+    for (const char *q = p; q < end; ++q) {
         line -= *q == '\n' ? 1 : 0;
     }
     unsigned n = 0;
-    while (p[n] != 0 && p[n] != '\n' && n < 40) {
+    while (p + n < end && p[n] != '\n' && n < 40) {
         ++n;
     }
     StringDyn shown;

@@ -34,9 +34,9 @@ public:
     // The same for a text already in memory (expanded in place).
     static bool LoadText(Layout *layout, StringDyn &text, Diagnostics *check = nullptr);
 
-    bool OnElementStart(const StringDyn &name, const StringPairs &attributes) override;
-    bool OnElementEnd(const StringDyn &name) override;
-    bool OnText(const StringDyn &text) override;
+    bool OnElementStart(StringView name, const StringPairs &attributes) override;
+    bool OnElementEnd(StringView name) override;
+    bool OnText(StringView text) override;
 
 private:
     explicit LayoutFromXML(Layout *layout);

@@ -172,7 +172,8 @@ void ParticleEffect_Combi::CheckElement(NameHash hash, const StringDyn &name, co
     const bool two = rule->kind == Value_Range || rule->kind == Value_Vectors || rule->kind == Value_Colours ||
                      rule->kind == Value_Axis || rule->kind == Value_TwoAxes;
     for (unsigned i = 0; i < attributes.Count(); ++i) {
-        const StringDyn &attribute = attributes[i]->name;
+        StringDyn attribute;
+        attributes[i]->name.CopyTo(attribute);
         const bool known = (rule->kind != Value_None && attribute.EqualsNoCase("value", 5)) ||
                            (two && attribute.EqualsNoCase("value2", 6));
         if (!known) {

@@ -648,12 +648,14 @@ bool ParticleEffect_Combi::LoadText(const char *text)
     return parsed;
 }
 
-bool ParticleEffect_Combi::OnElementStart(const StringDyn &name, const StringPairs &attributes)
+bool ParticleEffect_Combi::OnElementStart(StringView name, const StringPairs &attributes)
 {
-    const NameHash hash = HashName(name.CStr());
+    const NameHash hash = name.Hash();
     ++m_depth;
     if (m_check != nullptr) {
-        CheckElement(hash, name, attributes);
+        StringDyn element;
+        name.CopyTo(element);
+        CheckElement(hash, element, attributes);
     }
     if (m_skipping) {
         return true;
@@ -666,10 +668,10 @@ bool ParticleEffect_Combi::OnElementStart(const StringDyn &name, const StringPai
     return true;
 }
 
-bool ParticleEffect_Combi::OnElementEnd(const StringDyn &name)
+bool ParticleEffect_Combi::OnElementEnd(StringView name)
 {
     --m_depth;
-    if (HashName(name.CStr()) != ParticleElement::kSubEffect) {
+    if (name.Hash() != ParticleElement::kSubEffect) {
         return true;
     }
     if (m_current != nullptr) {

@@ -165,8 +165,8 @@ public:
     void Update(float dt);
     void Draw();
 
-    bool OnElementStart(const StringDyn &name, const StringPairs &attributes) override;
-    bool OnElementEnd(const StringDyn &name) override;
+    bool OnElementStart(StringView name, const StringPairs &attributes) override;
+    bool OnElementEnd(StringView name) override;
 
     // Readings after this one tell `check` (null: nobody) about every problem
     // at its line, and about the textures the file names.

@@ -49,9 +49,9 @@ struct Listed {
 // Reads res.xml with the engine's XML reader, independently of the registry.
 class ResListReader : public SimpleXML {
 public:
-    bool OnElementStart(const StringDyn &name, const StringPairs &attributes) override
+    bool OnElementStart(StringView name, const StringPairs &attributes) override
     {
-        const std::string element = name.CStr();
+        const std::string element(name.Data(), name.Length());
         if (element == "textures" || element == "fonts" || element == "sounds" || element == "music" ||
             element == "models") {
             m_section = element;
@@ -64,9 +64,9 @@ public:
         }
         return true;
     }
-    bool OnElementEnd(const StringDyn &name) override
+    bool OnElementEnd(StringView name) override
     {
-        if (m_section == name.CStr()) {
+        if (name.Equals(m_section.c_str())) {
             m_section.clear();
         }
         return true;

@@ -9,15 +9,19 @@ using namespace Tolva;
 
 namespace {
 
+std::string Str(StringView text)
+{
+    return std::string(text.Data(), text.Length());
+}
+
 // Writes every callback as one line: "<name a=v ...", ">name", "text:...", "end".
 class Recorder : public SimpleXML {
 public:
-    bool OnElementStart(const StringDyn &name, const StringPairs &attributes) override
+    bool OnElementStart(StringView name, const StringPairs &attributes) override
     {
-        std::string line = "<" + std::string(name.CStr(), name.Length());
+        std::string line = "<" + Str(name);
         for (unsigned i = 0; i < attributes.Count(); ++i) {
-            line += " " + std::string(attributes[i]->name.CStr()) + "=" +
-                    std::string(attributes[i]->value.CStr(), attributes[i]->value.Length());
+            line += " " + Str(attributes[i]->name) + "=" + Str(attributes[i]->value);
         }
         log.push_back(line);
         lastAttributes.Clear();
@@ -26,14 +30,14 @@ public:
         }
         return true;
     }
-    bool OnElementEnd(const StringDyn &name) override
+    bool OnElementEnd(StringView name) override
     {
-        log.push_back(">" + std::string(name.CStr()));
+        log.push_back(">" + Str(name));
         return true;
     }
-    bool OnText(const StringDyn &text) override
+    bool OnText(StringView text) override
     {
-        log.push_back("text:" + std::string(text.CStr(), text.Length()));
+        log.push_back("text:" + Str(text));
         return true;
     }
     bool OnDocumentEnd() override
@@ -147,8 +151,42 @@ TEST(SimpleXML, AttributeLookup)
     Recorder bare;
     bare.Parse("<r flag other=\"1\"/>");
     ASSERT_EQ(bare.lastAttributes.Count(), 1u);
-    EXPECT_STREQ(bare.lastAttributes[0]->name.CStr(), "flag");
-    EXPECT_STREQ(bare.lastAttributes[0]->value.CStr(), "1");
+    EXPECT_EQ(Str(bare.lastAttributes[0]->name), "flag");
+    EXPECT_EQ(Str(bare.lastAttributes[0]->value), "1");
+}
+
+namespace {
+
+// Reads every attribute both ways while its element is reported.
+class ValueReader : public SimpleXML {
+public:
+    bool OnElementStart(StringView, const StringPairs &attributes) override
+    {
+        std::string line;
+        for (unsigned i = 0; i < attributes.Count(); ++i) {
+            const std::string name = Str(attributes[i]->name);
+            const StringDyn &copy = attributes.Get(name.c_str());
+            const StringView view = attributes.Value(name.c_str(), static_cast<unsigned>(name.size()));
+            EXPECT_EQ(std::string(copy.CStr(), copy.Length()), Str(view)) << name;
+            EXPECT_EQ(copy.CStr()[copy.Length()], '\0') << name;
+            line += name + "=" + Str(view) + ";";
+        }
+        lines.push_back(line);
+        return true;
+    }
+    std::vector<std::string> lines;
+};
+
+} // namespace
+
+TEST(SimpleXML, ValuesAsViewsAndAsStringsAgreeWhileTheStorageIsReused)
+{
+    // Decoded and plain values take turns in the same places from one element
+    // to the next; every view stays whole while its element is reported.
+    ValueReader r;
+    r.Parse("<r a=\"x&amp;y\" b='plain'><e a='p' b=\"q\tr\"/><e a=\"&#66;\" b='longer plain value'/>"
+            "<e b='b first' a=\"a\"/></r>");
+    EXPECT_EQ(r.lines, (Lines{"a=x&y;b=plain;", "a=p;b=q r;", "a=B;b=longer plain value;", "b=b first;a=a;"}));
 }
 
 TEST(SimpleXML, ReaderIsReusableAndReleasable)
@@ -196,14 +234,14 @@ namespace {
 // Writes "<name@line" and ">name@line" for every element event.
 class LineRecorder : public SimpleXML {
 public:
-    bool OnElementStart(const StringDyn &name, const StringPairs &) override
+    bool OnElementStart(StringView name, const StringPairs &) override
     {
-        log += "<" + std::string(name.CStr()) + "@" + std::to_string(Line()) + " ";
+        log += "<" + Str(name) + "@" + std::to_string(Line()) + " ";
         return true;
     }
-    bool OnElementEnd(const StringDyn &name) override
+    bool OnElementEnd(StringView name) override
     {
-        log += ">" + std::string(name.CStr()) + "@" + std::to_string(Line()) + " ";
+        log += ">" + Str(name) + "@" + std::to_string(Line()) + " ";
         return true;
     }
     std::string log;
