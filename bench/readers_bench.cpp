@@ -274,6 +274,8 @@ const std::string &MillionTriangles()
 //             reaches a callback, which here looks at the name and at every
 //             attribute's name and value (entities decoded, blanks turned into
 //             spaces) and at the text, as the game's readers do; nothing is kept.
+//             Like the game's readers it asks for no text of blanks only
+//             (the indentation between tags), which pugixml drops by default too.
 //   pugixml:  load_buffer copies the text and builds the whole tree in place
 //             (names and values decoded, zero-terminated), the default options.
 //   rapidxml: builds the tree in place in a copy of the text, default flags.
@@ -282,6 +284,7 @@ const std::string &MillionTriangles()
 // Every reader reads every file of the input once per iteration.
 class CountingReader : public Tolva::SimpleXML {
 public:
+    CountingReader() { SkipBlankText(true); }
     bool OnElementStart(Tolva::StringView name, const Tolva::StringPairs &attributes) override
     {
         elements += 1 + attributes.Count();

@@ -113,6 +113,7 @@ HighScores *HighScores::Instance()
 
 HighScores::HighScores(const char *path) : m_path(path)
 {
+    SkipBlankText(true);
 }
 
 HighScores::~HighScores()

@@ -194,6 +194,7 @@ public:
     explicit ResourceParser(Resources *registry, ResourceListCheck *check = nullptr)
         : m_registry(registry), m_check(check)
     {
+        SkipBlankText(true);
     }
 
     bool OnElementStart(StringView name, const StringPairs &attributes) override;

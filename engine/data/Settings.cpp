@@ -32,6 +32,7 @@ Settings *Settings::Instance()
 
 Settings::Settings(const char *path) : m_path(path)
 {
+    SkipBlankText(true);
     RemoveLeftoverTemporaries(m_path.CStr());
     Load();
 }

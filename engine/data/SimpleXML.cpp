@@ -140,35 +140,59 @@ inline uint64_t HasByte(uint64_t x, char c)
     return HasBelow(x ^ (kOnes * static_cast<unsigned char>(c)), 1);
 }
 
-// The first byte of a value that ends its plain part: the quote, a line end,
-// a tab, "&" or the terminating zero. A look at each of the first bytes finds
-// it in a short value; a long one is crossed eight bytes a step.
-template <unsigned char Class, char Quote>
-inline const char *FindValueEnd(const char *p, const char *end)
+// Eight bytes at a time, where bytes are read in memory order: a superset of
+// the bytes of the class among the eight bytes in x (none missed), whose
+// lowest flagged byte is the first byte of that superset.
+template <unsigned char Class>
+inline uint64_t Candidates(uint64_t x)
 {
+    if constexpr (Class == kNameEnd) {
+        return HasBelow(x, ' ' + 1) | HasByte(x, '/') | HasByte(x, '>');
+    } else if constexpr (Class == kAttrEnd) {
+        return HasBelow(x, ' ' + 1) | HasByte(x, '=');
+    } else if constexpr (Class == kValueEnd1) {
+        return HasBelow(x, '\r' + 1) | HasByte(x, '"') | HasByte(x, '&');
+    } else if constexpr (Class == kValueEnd2) {
+        return HasBelow(x, '\r' + 1) | HasByte(x, '\'') | HasByte(x, '&');
+    } else {
+        static_assert(Class == kTagClose, "a class without candidates");
+        return HasByte(x, '>') | HasByte(x, '\r');
+    }
+}
+
+// The first byte of the class at or after p: after the first sixteen bytes
+// eight bytes a step while eight bytes remain before `end` (the terminating
+// zero), then one byte a step. A candidate that is not of the class (a
+// control character in a name) only makes the scan go on after it.
+template <unsigned char Class>
+inline const char *ScanTo(const char *p, const char *end)
+{
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    // Most names and values are short: a look at each of their bytes is
+    // quicker than words that would mostly hold their end.
     const char *hit = SkipTo<Class>(p, 16);
     if (hit != nullptr) {
         return hit;
     }
     p += 16;
-    for (;;) {
-        for (; end - p >= 8; p += 8) {
-            uint64_t x = 0;
-            std::memcpy(&x, p, 8);
-            if ((HasBelow(x, '\r' + 1) | HasByte(x, Quote) | HasByte(x, '&')) != 0) {
-                break;
-            }
+    while (end - p >= 8) {
+        uint64_t x = 0;
+        std::memcpy(&x, p, 8);
+        const uint64_t candidates = Candidates<Class>(x);
+        if (candidates == 0) {
+            p += 8;
+            continue;
         }
-        if (end - p < 8) {
-            return SkipTo<Class>(p);
+        p += __builtin_ctzll(candidates) >> 3;
+        if (Is(*p, Class)) {
+            return p;
         }
-        // The eight bytes that held a low byte (which need not end the value), or the hit.
-        hit = SkipTo<Class>(p, 8);
-        if (hit != nullptr) {
-            return hit;
-        }
-        p += 8;
+        ++p;
     }
+#else
+    (void)end;
+#endif
+    return SkipTo<Class>(p);
 }
 
 // The first tab or line end in [p, end), or end; the range holds no zero.
@@ -407,6 +431,11 @@ int SimpleXML::Line() const
     return m_line;
 }
 
+// The whole reading loop is compiled as one piece, every construct's reader
+// inlined into it: no calls but the callbacks' between two tags.
+#if defined(__GNUC__)
+__attribute__((flatten))
+#endif
 bool SimpleXML::Parse(const char *text)
 {
     m_inProlog = true;
@@ -430,7 +459,22 @@ bool SimpleXML::Parse(const char *text)
             open = Find(p, m_end, '<');
         } else {
             // Text up to the next tag, with its line ends folded when it has a CR.
-            open = FindTextEnd(p, m_end);
+            const char *from = p;
+            if (m_skipBlankText) {
+                while (Is(*from, kBlank)) {
+                    ++from;
+                }
+                if (*from == '<') {
+                    m_tagStart = from;
+                    p = ReadTag(from + 1);
+                    continue;
+                }
+                // Blanks before the text proper: a CR among them sends it the slow way.
+                if (std::memchr(p, '\r', static_cast<size_t>(from - p)) != nullptr) {
+                    from = p;
+                }
+            }
+            open = FindTextEnd(from, m_end);
             if (*open == '<') {
                 if (open > p) {
                     m_tagStart = open;
@@ -494,7 +538,7 @@ const char *SimpleXML::ReadTag(const char *p)
     if (*name == '\r' && p < m_end && *p == '\n') {
         ++p;
     }
-    p = SkipTo<kNameEnd>(p);
+    p = ScanTo<kNameEnd>(p, m_end);
     StringView nameView(name, static_cast<unsigned>(p - name));
     if (*name == '\r') {
         m_name.Clear();
@@ -524,7 +568,7 @@ const char *SimpleXML::ReadAttributes(const char *p, StringView name)
         }
         // The name: its first byte, then up to a blank or "=".
         const char *attribute = p++;
-        p = SkipTo<kAttrEnd>(p);
+        p = ScanTo<kAttrEnd>(p, m_end);
         const char *attributeEnd = p;
         if (*p != '=') {
             p = Find(p, m_end, '=');
@@ -542,7 +586,7 @@ const char *SimpleXML::ReadAttributes(const char *p, StringView name)
         const char quote = *p++;
         // Most values are short and plain: one look at each byte finds the quote.
         const char *plain =
-            quote == '"' ? FindValueEnd<kValueEnd1, '"'>(p, m_end) : FindValueEnd<kValueEnd2, '\''>(p, m_end);
+            quote == '"' ? ScanTo<kValueEnd1>(p, m_end) : ScanTo<kValueEnd2>(p, m_end);
         // Beyond the limit the value is still read, into scratch space, and dropped.
         StringPairs_Entry *entry = m_attributes.Count() < kMaxAttributes ? m_attributes.AddEntry() : nullptr;
         if (*plain == quote) {
@@ -612,7 +656,7 @@ void SimpleXML::DecodeEntity(const char *name, const char *end, StringDyn &value
 
 const char *SimpleXML::ReadEndTag(const char *p)
 {
-    const char *close = SkipTo<kTagClose>(p);
+    const char *close = ScanTo<kTagClose>(p, m_end);
     StringView name(p, static_cast<unsigned>(close - p));
     if (*close != '>') {
         close = Find(close, m_end, '>');

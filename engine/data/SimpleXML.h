@@ -110,6 +110,11 @@ public:
     // or a lone CR. Meaningful only during Parse.
     int Line() const;
 
+protected:
+    // Text of blanks only (spaces, tabs, line ends) between two tags then
+    // reaches no OnText: for readers that drop such text anyway.
+    void SkipBlankText(bool skip) { m_skipBlankText = skip; }
+
 private:
     // Each reads one construct that starts at `p` (just after its "<", or
     // after the opening quote of a value) and answers where reading goes on;
@@ -128,6 +133,7 @@ private:
     bool m_inProlog = true; // before the root element: text is not collected
     bool m_done = false;    // the root element is closed, or the parse stopped
     bool m_rootClosed = false;
+    bool m_skipBlankText = false;
     int m_depth = 0;
     // Where the tag being reported starts, and the line count up to a point
     // before it: lines are counted only when asked for, from where the last

@@ -135,7 +135,11 @@ void Colour(Layout_Float (&slots)[4], const char *text)
 
 } // namespace
 
-LayoutFromXML::LayoutFromXML(Layout *layout) : m_layout(layout), m_interpolation(kInterpolationLerp) {}
+LayoutFromXML::LayoutFromXML(Layout *layout) : m_layout(layout), m_interpolation(kInterpolationLerp)
+{
+    // Blank text is never a problem to report.
+    SkipBlankText(true);
+}
 
 bool LayoutFromXML::Load(Layout *layout, const char *path, Diagnostics *check)
 {

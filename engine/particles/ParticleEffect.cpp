@@ -583,6 +583,7 @@ std::vector<ParticleEffect_Combi *> &LiveCombis()
 
 ParticleEffect_Combi::ParticleEffect_Combi(const char *fileName)
 {
+    SkipBlankText(true);
     ParticleBatch::Instance();
     LiveCombis().push_back(this);
     if (fileName != nullptr) {

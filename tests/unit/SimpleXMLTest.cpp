@@ -108,6 +108,19 @@ TEST(SimpleXML, DocumentsAndTheirCallbacks)
     }
 }
 
+TEST(SimpleXML, BlankTextCanBeLeftOut)
+{
+    // Only text of blanks alone is left out; text with blanks around it comes
+    // whole, its line ends folded as ever.
+    class BlankSkipper : public Recorder {
+    public:
+        BlankSkipper() { SkipBlankText(true); }
+    };
+    BlankSkipper r;
+    EXPECT_EQ(r.Run("<r>\n  <a/>\r\n\t<b> x </b>\r\n y<c/> \r</r>"),
+              (Lines{"<r", "<a", ">a", "<b", "text: x ", ">b", "text:\n y", "<c", ">c", ">r", "end"}));
+}
+
 TEST(SimpleXML, AttributeValues)
 {
     struct Case {
