@@ -720,6 +720,13 @@ const char *SimpleXML::ReadVerbatim(const char *p)
         }
         if (close[-1] == ']' && close[-2] == ']') {
             const char *end = close - 2;
+            const char *blank = p;
+            while (blank < end && Is(*blank, kBlank)) {
+                ++blank;
+            }
+            if (m_skipBlankText && blank == end) {
+                return close + 1;
+            }
             if (std::memchr(p, '\r', static_cast<size_t>(end - p)) == nullptr) {
                 OnText(StringView(p, static_cast<unsigned>(end - p)));
             } else {

@@ -111,8 +111,9 @@ public:
     int Line() const;
 
 protected:
-    // Text of blanks only (spaces, tabs, line ends) between two tags then
-    // reaches no OnText: for readers that drop such text anyway.
+    // Text of blanks only (spaces, tabs, line ends), between tags or in a
+    // CDATA section, then reaches no OnText: for readers that drop such text
+    // anyway.
     void SkipBlankText(bool skip) { m_skipBlankText = skip; }
 
 private:

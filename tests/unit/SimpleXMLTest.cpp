@@ -117,8 +117,8 @@ TEST(SimpleXML, BlankTextCanBeLeftOut)
         BlankSkipper() { SkipBlankText(true); }
     };
     BlankSkipper r;
-    EXPECT_EQ(r.Run("<r>\n  <a/>\r\n\t<b> x </b>\r\n y<c/> \r</r>"),
-              (Lines{"<r", "<a", ">a", "<b", "text: x ", ">b", "text:\n y", "<c", ">c", ">r", "end"}));
+    EXPECT_EQ(r.Run("<r>\n  <a/>\r\n\t<b> x </b>\r\n y<c/> \r<![CDATA[ \n]]><![CDATA[ z]]></r>"),
+              (Lines{"<r", "<a", ">a", "<b", "text: x ", ">b", "text:\n y", "<c", ">c", "text: z", ">r", "end"}));
 }
 
 TEST(SimpleXML, AttributeValues)
