@@ -108,18 +108,10 @@ inline const char *SkipTo(const char *p, int limit)
 template <unsigned char Class>
 inline const char *SkipTo(const char *p)
 {
-    for (;; p += 4) {
-        if (Is(p[0], Class)) {
-            return p;
-        }
-        if (Is(p[1], Class)) {
-            return p + 1;
-        }
-        if (Is(p[2], Class)) {
-            return p + 2;
-        }
-        if (Is(p[3], Class)) {
-            return p + 3;
+    for (;; p += 64) {
+        const char *hit = SkipTo<Class>(p, 64);
+        if (hit != nullptr) {
+            return hit;
         }
     }
 }
