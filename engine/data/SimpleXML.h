@@ -118,8 +118,8 @@ protected:
 
 private:
     // Each reads one construct that starts at `p` (just after its "<", or
-    // after the opening quote of a value) and answers where reading goes on;
-    // `m_end` when the text ends inside it.
+    // after the opening quote of a value, whose plain start ends at `plain`)
+    // and answers where reading goes on; null when the text ends inside it.
     const char *ReadTag(const char *p);
     const char *ReadAttributes(const char *p, StringView name);
     const char *DecodeValue(const char *p, const char *plain, char quote, StringDyn &value);
