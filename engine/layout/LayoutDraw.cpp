@@ -297,4 +297,23 @@ void Layout::Draw()
     m_current->Draw();
 }
 
+void Layout::DrawBehind()
+{
+    if (m_current == nullptr) {
+        return;
+    }
+    // Nearer than the cleared depth (1), farther than any 3D content.
+    constexpr float kBehind = 0.999f;
+    SetProjection();
+    Renderer::SetCulling(false);
+    Renderer::SetLighting(false);
+    Renderer::SetDepthTest(true);
+    Renderer::SetDepthWrite(false);
+    Renderer::SetDepthRange(kBehind, kBehind);
+    m_current->Draw();
+    Renderer::SetDepthTest(false);
+    Renderer::SetDepthWrite(true);
+    Renderer::SetDepthRange(0.0f, 1.0f);
+}
+
 } // namespace Tolva
