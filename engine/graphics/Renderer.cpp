@@ -970,6 +970,11 @@ void SetBlendMode(BlendMode mode)
     Changes(g_want.blendMode, mode);
 }
 
+BlendMode CurrentBlendMode()
+{
+    return g_want.blendMode;
+}
+
 void SetDepthTest(bool on)
 {
     Changes(g_want.depthTest, on);

@@ -93,6 +93,7 @@ void Clear();
 void SetBlend(bool on);
 bool IsBlending();
 void SetBlendMode(BlendMode mode);
+BlendMode CurrentBlendMode();
 void SetDepthTest(bool on);
 void SetDepthWrite(bool on);
 void SetDepthRange(float near, float far);
