@@ -7,6 +7,7 @@
 #include "engine/core/Util.h"
 #include "engine/data/Resources.h"
 #include "engine/graphics/Renderer.h"
+#include "engine/layout/Layout.h"
 #include "engine/particles/ParticleEffect.h"
 #include "game/Chips.h"
 #include "game/Sprite.h"
@@ -396,9 +397,9 @@ Crocodile_Result Crocodile::Update(float dt, const Tolva::Input &input, bool all
     return result;
 }
 
-void Crocodile::Draw()
+void Crocodile::Draw(Tolva::Layout *backdrop)
 {
-    DrawCrocodileModels(m_model.Get(), m_shadow.Get(), m_mode == Crocodile_Mode_Menu);
+    DrawCrocodileModels(m_model.Get(), m_shadow.Get(), m_mode == Crocodile_Mode_Menu, backdrop);
 
     if (m_mode == Crocodile_Mode_Game) {
         if (!m_bitten) {
@@ -419,7 +420,7 @@ void Crocodile::Draw()
     Tolva::Renderer::SetBlendMode(Tolva::Blend_Alpha);
 }
 
-void DrawCrocodileModels(Tolva::Model *model, Tolva::Model *shadow, bool menuLight)
+void DrawCrocodileModels(Tolva::Model *model, Tolva::Model *shadow, bool menuLight, Tolva::Layout *backdrop)
 {
     using namespace Tolva;
     Renderer::SetTexture(0);
@@ -434,9 +435,26 @@ void DrawCrocodileModels(Tolva::Model *model, Tolva::Model *shadow, bool menuLig
     const float gamePosition[4] = {-1000.0f, 1000.0f, 2000.0f, 0.0f};
     Renderer::SetLight(menuLight ? menuPosition : gamePosition);
 
-    // The shadow: unlit, a translucent black, behind everything else.
+    // The animal: lit and smoothly shaded, opaque, in front.
+    Renderer::SetDepthRange(0.0f, 0.5f);
+    Renderer::SetBlend(false);
+    Renderer::SetLighting(true);
+    if (model != nullptr) {
+        model->Draw();
+    }
+
+    if (backdrop != nullptr) {
+        backdrop->DrawBehind();
+        SetCrocodileProjection();
+        Renderer::SetCulling(true);
+        Renderer::SetDepthTest(true);
+    }
+
+    // The shadow: unlit, a translucent black, behind the animal. Its first
+    // layer writes the depth that keeps its own overlaps from darkening twice.
     if (shadow != nullptr) {
         Renderer::PushMatrix();
+        Renderer::SetTexture(0);
         Renderer::SetLighting(false);
         Renderer::SetDepthRange(0.99f, 0.99f);
         Renderer::SetBlend(true);
@@ -445,14 +463,6 @@ void DrawCrocodileModels(Tolva::Model *model, Tolva::Model *shadow, bool menuLig
         Renderer::SetColour(0.0f, 0.0f, 0.0f, 0.3f);
         shadow->Draw();
         Renderer::PopMatrix();
-    }
-
-    // The animal: lit and smoothly shaded, opaque, in front.
-    Renderer::SetDepthRange(0.0f, 0.5f);
-    Renderer::SetBlend(false);
-    Renderer::SetLighting(true);
-    if (model != nullptr) {
-        model->Draw();
     }
 }
 

@@ -14,6 +14,7 @@ namespace Tolva {
 class Input;
 class SoundManager;
 class ParticleEffect_Combi;
+class Layout;
 }
 
 namespace Snapmaw {
@@ -69,7 +70,9 @@ public:
 
     void SetMode(uint32_t mode);
     Crocodile_Result Update(float dt, const Tolva::Input &input, bool allowPress);
-    void Draw();
+    // The animal, its shadow and its effects; with a backdrop, the backdrop
+    // too, drawn behind the animal (see DrawCrocodileModels).
+    void Draw(Tolva::Layout *backdrop = nullptr);
     const Tolva::Vector2 &BiteToothScreenPosition() const { return ToothScreenPoints[m_bitingTooth]; }
 
     uint32_t Mode() const { return m_mode; }
@@ -120,9 +123,14 @@ void SetCrocodileProjection();
 
 // Draws the crocodile model and its shadow as posed by their local matrices:
 // the state, projection and light of the crocodile's own drawing (the light
-// of the menu or of the game), then the shadow flat behind everything, then
-// the lit animal. A missing shadow is left out.
-void DrawCrocodileModels(Tolva::Model *model, Tolva::Model *shadow, bool menuLight);
+// of the menu or of the game), then the lit, opaque animal, then the
+// backdrop (if any) behind it, then the shadow flat behind the animal and
+// over the backdrop. Drawing the opaque animal first lets the depth test
+// skip the backdrop's and the shadow's hidden pixels; the picture is the one
+// that backdrop, shadow and animal drawn in that order make. A missing
+// shadow is left out.
+void DrawCrocodileModels(Tolva::Model *model, Tolva::Model *shadow, bool menuLight,
+                         Tolva::Layout *backdrop = nullptr);
 
 // The one crocodile, made with the sound manager on first use.
 Crocodile *GetCrocodile(Tolva::SoundManager *sounds);

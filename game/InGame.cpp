@@ -127,10 +127,8 @@ void InGame::Update()
 
 void InGame::Draw()
 {
-    if (m_backdrop != nullptr) {
-        m_backdrop->Draw();
-    }
-    GetCrocodile(m_soundManager)->Draw();
+    // The backdrop is drawn behind the crocodile, after it.
+    GetCrocodile(m_soundManager)->Draw(m_backdrop);
     Tolva::Layout *main = m_layouts[Tolva::LayoutSlot_Main];
     main->Draw();
     // Chips and fly are drawn in reference-screen coordinates even when the

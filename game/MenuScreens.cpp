@@ -111,10 +111,8 @@ void MainMenu::Update()
 
 void MainMenu::Draw()
 {
-    if (m_backdrop != nullptr) {
-        m_backdrop->Draw();
-    }
-    GetCrocodile(m_soundManager)->Draw();
+    // The backdrop is drawn behind the crocodile, after it.
+    GetCrocodile(m_soundManager)->Draw(m_backdrop);
     GameState::Draw();
 }
 

@@ -8,6 +8,7 @@
 #include <GL/glew.h>
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 namespace Tolva {
@@ -140,6 +141,7 @@ namespace {
 // that drawing allocates nothing once the largest model was seen.
 struct MeshAt {
     Mesh *mesh;
+    const Model *node;
     Matrix4 modelView;
     unsigned order;
 };
@@ -150,29 +152,229 @@ std::vector<MeshAt> &Collected()
     return *list;
 }
 
+// A merged vertex: position, normal, texture coordinates and part.
+constexpr int kMergedFloats = 9;
+constexpr int kMaxMergedVertices = 65536;
+
+VertexFormat MergedFormat()
+{
+    VertexFormat f;
+    f.stride = kMergedFloats * static_cast<int>(sizeof(float));
+    f.positionSize = 3;
+    f.positionOffset = 0;
+    f.normalSize = 3;
+    f.normalOffset = 3 * static_cast<int>(sizeof(float));
+    f.texCoordSize = 2;
+    f.texCoordOffset = 6 * static_cast<int>(sizeof(float));
+    f.partOffset = 8 * static_cast<int>(sizeof(float));
+    return f;
+}
+
+// Meshes whose vertices bring their own colours are drawn one by one.
+bool Mergeable(const Mesh *mesh)
+{
+    const VertexListBase *v = mesh->Vertices();
+    return v != nullptr && v->Count() > 0 && mesh->Indices().Count() > 0 && v->Format().colourSize == 0;
+}
+
+void ReadFloats(const unsigned char *at, int count, float *out, int room)
+{
+    for (int i = 0; i < room; ++i) {
+        out[i] = 0.0f;
+    }
+    std::memcpy(out, at, sizeof(float) * static_cast<size_t>(count < room ? count : room));
+}
+
+// Meshes of one material drawn by one call, and the buffers they were merged into.
+struct Merged {
+    // What the buffers hold, mesh by mesh.
+    struct Source {
+        const Mesh *mesh;
+        int part;
+        unsigned version;
+        int vertexCount;
+        const void *indices;
+        int indexCount;
+        bool operator==(const Source &o) const
+        {
+            return mesh == o.mesh && part == o.part && version == o.version && vertexCount == o.vertexCount &&
+                   indices == o.indices && indexCount == o.indexCount;
+        }
+    };
+    std::vector<Source> sources;
+    unsigned vertexBuffer = 0;
+    unsigned indexBuffer = 0;
+    unsigned generation = 0;
+    int indexCount = 0;
+
+    void Release()
+    {
+        if (generation == Renderer::Generation()) {
+            Renderer::DeleteBuffer(vertexBuffer);
+            Renderer::DeleteBuffer(indexBuffer);
+        }
+        vertexBuffer = 0;
+        indexBuffer = 0;
+        indexCount = 0;
+    }
+
+    // Makes the buffers again when what they hold differs from `wanted`;
+    // answers whether there is something to draw.
+    bool Prepare(const std::vector<Source> &wanted)
+    {
+        const bool current = generation == Renderer::Generation() && vertexBuffer != 0 && sources == wanted;
+        if (current) {
+            return indexCount > 0;
+        }
+        Release();
+        sources = wanted;
+        generation = Renderer::Generation();
+        if (!Renderer::IsReady()) {
+            sources.clear();
+            return false;
+        }
+        std::vector<float> vertices;
+        std::vector<unsigned short> indices;
+        for (const Source &source : sources) {
+            const VertexListBase *list = source.mesh->Vertices();
+            const int count = list->Count();
+            const unsigned short *meshIndices = source.mesh->Indices().Indices();
+            // A mesh with indices past its vertices is not drawn (as on its own).
+            bool inside = true;
+            for (int i = 0; i < source.indexCount && inside; ++i) {
+                inside = meshIndices[i] < count;
+            }
+            if (!inside) {
+                continue;
+            }
+            const int base = static_cast<int>(vertices.size() / kMergedFloats);
+            const VertexFormat f = list->Format();
+            const unsigned char *data = list->Data();
+            for (int v = 0; v < count; ++v) {
+                const unsigned char *vertex = data + static_cast<size_t>(v) * static_cast<size_t>(f.stride);
+                float out[kMergedFloats];
+                ReadFloats(vertex + f.positionOffset, f.positionSize, out, 3);
+                if (f.normalSize > 0) {
+                    ReadFloats(vertex + f.normalOffset, f.normalSize, out + 3, 3);
+                } else {
+                    out[3] = 0.0f;
+                    out[4] = 0.0f;
+                    out[5] = 1.0f;
+                }
+                ReadFloats(vertex + f.texCoordOffset, f.texCoordSize, out + 6, 2);
+                out[8] = static_cast<float>(source.part);
+                vertices.insert(vertices.end(), out, out + kMergedFloats);
+            }
+            for (int i = 0; i < source.indexCount; ++i) {
+                indices.push_back(static_cast<unsigned short>(base + meshIndices[i]));
+            }
+        }
+        if (indices.empty()) {
+            return false;
+        }
+        vertexBuffer = Renderer::MakeBuffer(GL_ARRAY_BUFFER, vertices.data(),
+                                            static_cast<long>(vertices.size() * sizeof(float)));
+        indexBuffer = Renderer::MakeBuffer(GL_ELEMENT_ARRAY_BUFFER, indices.data(),
+                                           static_cast<long>(indices.size() * sizeof(unsigned short)));
+        if (vertexBuffer == 0 || indexBuffer == 0) {
+            Release();
+            return false;
+        }
+        indexCount = static_cast<int>(indices.size());
+        return true;
+    }
+};
+
 } // namespace
+
+struct Model::Batches {
+    std::vector<Merged> merged;
+    std::vector<Merged::Source> wanted;
+
+    ~Batches()
+    {
+        for (Merged &m : merged) {
+            m.Release();
+        }
+    }
+};
+
+Model::~Model()
+{
+    delete m_batches;
+}
 
 void Model::Draw()
 {
-    if (Renderer::IsBlending()) {
-        DrawAt(0);
-        return;
-    }
     std::vector<MeshAt> &list = Collected();
     list.clear();
     CollectAt(0);
-    // Grouped by material, and in tree order within a material.
-    std::sort(list.begin(), list.end(), [](const MeshAt &a, const MeshAt &b) {
-        const Material *ma = a.mesh->GetMaterial();
-        const Material *mb = b.mesh->GetMaterial();
-        return ma != mb ? ma < mb : a.order < b.order;
-    });
-    Renderer::PushMatrix();
-    for (const MeshAt &entry : list) {
-        Renderer::LoadMatrix(entry.modelView);
-        entry.mesh->Draw();
+    if (!Renderer::IsBlending()) {
+        // Grouped by material, and in tree order within a material.
+        std::sort(list.begin(), list.end(), [](const MeshAt &a, const MeshAt &b) {
+            const Material *ma = a.mesh->GetMaterial();
+            const Material *mb = b.mesh->GetMaterial();
+            return ma != mb ? ma < mb : a.order < b.order;
+        });
     }
-    Renderer::PopMatrix();
+    if (m_batches == nullptr) {
+        m_batches = new Batches;
+    }
+    static const VertexFormat kFormat = MergedFormat();
+    Matrix4 modelViews[Renderer::kMaxMeshParts];
+    const Model *nodes[Renderer::kMaxMeshParts];
+    size_t used = 0;
+    size_t i = 0;
+    while (i < list.size()) {
+        Mesh *first = list[i].mesh;
+        if (!Mergeable(first)) {
+            Renderer::PushMatrix();
+            Renderer::LoadMatrix(list[i].modelView);
+            first->Draw();
+            Renderer::PopMatrix();
+            ++i;
+            continue;
+        }
+        // The run of meshes of this material that one call can take.
+        std::vector<Merged::Source> &wanted = m_batches->wanted;
+        wanted.clear();
+        int parts = 0;
+        int vertices = 0;
+        for (; i < list.size(); ++i) {
+            const MeshAt &at = list[i];
+            if (at.mesh->GetMaterial() != first->GetMaterial() || !Mergeable(at.mesh)) {
+                break;
+            }
+            const int count = at.mesh->Vertices()->Count();
+            int part = 0;
+            while (part < parts && nodes[part] != at.node) {
+                ++part;
+            }
+            if (vertices + count > kMaxMergedVertices || (part == parts && parts == Renderer::kMaxMeshParts)) {
+                break;
+            }
+            if (part == parts) {
+                nodes[parts] = at.node;
+                modelViews[parts] = at.modelView;
+                ++parts;
+            }
+            vertices += count;
+            const IndexList<unsigned short> &indices = at.mesh->Indices();
+            wanted.push_back(Merged::Source{at.mesh, part, at.mesh->Vertices()->Version(), count, indices.Indices(),
+                                            indices.Count()});
+        }
+        if (used == m_batches->merged.size()) {
+            m_batches->merged.emplace_back();
+        }
+        Merged &merged = m_batches->merged[used++];
+        if (merged.Prepare(wanted)) {
+            if (first->GetMaterial() != nullptr) {
+                first->GetMaterial()->Apply();
+            }
+            Renderer::DrawMeshParts(merged.vertexBuffer, merged.indexBuffer, kFormat, merged.indexCount, modelViews,
+                                    parts);
+        }
+    }
     list.clear();
 }
 
@@ -182,26 +384,11 @@ void Model::CollectAt(int depth)
     Renderer::MultMatrix(m_matrix);
     std::vector<MeshAt> &list = Collected();
     for (unsigned i = 0; i < m_meshes.Count(); ++i) {
-        list.push_back(MeshAt{m_meshes[i], Renderer::ModelView(), static_cast<unsigned>(list.size())});
+        list.push_back(MeshAt{m_meshes[i], this, Renderer::ModelView(), static_cast<unsigned>(list.size())});
     }
     if (depth < kMaxDepth) {
         for (unsigned i = 0; i < m_children.Count(); ++i) {
             m_children[i]->CollectAt(depth + 1);
-        }
-    }
-    Renderer::PopMatrix();
-}
-
-void Model::DrawAt(int depth)
-{
-    Renderer::PushMatrix();
-    Renderer::MultMatrix(m_matrix);
-    for (unsigned i = 0; i < m_meshes.Count(); ++i) {
-        m_meshes[i]->Draw();
-    }
-    if (depth < kMaxDepth) {
-        for (unsigned i = 0; i < m_children.Count(); ++i) {
-            m_children[i]->DrawAt(depth + 1);
         }
     }
     Renderer::PopMatrix();

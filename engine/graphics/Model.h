@@ -104,6 +104,9 @@ public:
     static constexpr int kMaxDepth = 24;
 
     explicit Model(NameHash id = 0);
+    ~Model() override;
+    Model(const Model &) = delete;
+    Model &operator=(const Model &) = delete;
 
     // Releases every mesh of this node and empties its list (children keep theirs).
     virtual void ClearMeshes();
@@ -125,7 +128,10 @@ public:
 
     // Draws the meshes and then the children, inside this node's matrix. When
     // nothing is blended the order does not show, and the meshes of the whole
-    // tree are drawn grouped by material.
+    // tree are drawn grouped by material; while blending, the tree's order is
+    // kept. Meshes of one material that follow each other are drawn by one
+    // call (up to Renderer::kMaxMeshParts nodes and 65536 vertices a call),
+    // from buffers this model keeps and makes again when a mesh changes.
     void Draw();
 
     // A direct child with this id; else the first found in each child's
@@ -153,7 +159,8 @@ public:
     const Matrix4 &LocalMatrix() const { return m_matrix; }
 
 private:
-    void DrawAt(int depth);
+    struct Batches;
+
     void CollectAt(int depth);
     Model *FindPartAt(NameHash id, int depth);
 
@@ -161,6 +168,7 @@ private:
     MeshArray m_meshes;
     ModelArray m_children;
     Matrix4 m_matrix;
+    Batches *m_batches = nullptr; // the merged meshes of the tree drawn from this node
 };
 
 } // namespace Tolva

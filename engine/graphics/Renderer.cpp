@@ -23,7 +23,14 @@ attribute vec3 a_position;
 attribute vec3 a_normal;
 attribute vec2 a_texCoord;
 attribute vec4 a_colour;
+#ifdef PARTS
+// Per part, the rows of its eye-space transform, then of its normal matrix.
+attribute float a_part;
+uniform vec4 u_parts[PARTS * 6];
+uniform mat4 u_projection;
+#else
 uniform mat4 u_mvp;
+#endif
 varying vec4 v_colour;
 #ifdef TEXTURED
 varying vec2 v_texCoord;
@@ -45,11 +52,22 @@ varying vec2 v_clip;
 void main()
 {
     vec4 position = vec4(a_position, 1.0);
+#ifdef PARTS
+    int part = int(a_part + 0.5) * 6;
+    vec3 eye = vec3(dot(u_parts[part], position), dot(u_parts[part + 1], position), dot(u_parts[part + 2], position));
+    gl_Position = u_projection * vec4(eye, 1.0);
+#else
     gl_Position = u_mvp * position;
+#endif
 #ifdef LIT
     // Per vertex, with the normal as the model-view turns it (not
     // renormalised), a directional light and a viewer at infinity.
+#ifdef PARTS
+    vec3 n = vec3(dot(u_parts[part + 3].xyz, a_normal), dot(u_parts[part + 4].xyz, a_normal),
+                  dot(u_parts[part + 5].xyz, a_normal));
+#else
     vec3 n = u_normalMatrix * a_normal;
+#endif
     float diffuse = dot(n, u_lightDirection);
     vec3 colour = u_ambient.rgb;
     if (diffuse > 0.0) {
@@ -114,11 +132,21 @@ enum Variant {
     Variant_Textured = 2,
     Variant_Clipped = 4,
     Variant_AlphaTexture = 8, // with Variant_Textured only
-    Variant_Count = 16
+    Variant_Parts = 16,       // without Variant_Clipped and Variant_AlphaTexture
+    Variant_Count = 32
 };
 
-enum Attribute { Attr_Position = 0, Attr_Normal = 1, Attr_TexCoord = 2, Attr_Colour = 3, Attr_Count = 4 };
-const char *const kAttributeNames[Attr_Count] = {"a_position", "a_normal", "a_texCoord", "a_colour"};
+bool IsBuilt(int variant)
+{
+    if ((variant & Variant_AlphaTexture) != 0 && (variant & Variant_Textured) == 0) {
+        return false;
+    }
+    return (variant & Variant_Parts) == 0 || (variant & (Variant_Clipped | Variant_AlphaTexture)) == 0;
+}
+
+enum Attribute { Attr_Position = 0, Attr_Normal = 1, Attr_TexCoord = 2, Attr_Colour = 3, Attr_Part = 4, Attr_Count = 5 };
+const char *const kAttributeNames[Attr_Count] = {"a_position", "a_normal", "a_texCoord", "a_colour", "a_part"};
+constexpr int kPartVectors = 6;
 
 enum Uniform {
     U_Mvp,
@@ -131,20 +159,25 @@ enum Uniform {
     U_Shininess,
     U_ModelView,
     U_ClipPlanes,
+    U_Projection,
     U_Count
 };
 const char *const kUniformNames[U_Count] = {
-    "u_mvp",     "u_normalMatrix", "u_lightDirection", "u_halfVector", "u_ambient", "u_diffuse",
-    "u_specular", "u_shininess",   "u_modelView",      "u_clipPlanes",
+    "u_mvp",     "u_normalMatrix", "u_lightDirection", "u_halfVector", "u_ambient",    "u_diffuse",
+    "u_specular", "u_shininess",   "u_modelView",      "u_clipPlanes", "u_projection",
 };
 // Floats per uniform.
-const int kUniformSizes[U_Count] = {16, 9, 3, 3, 4, 4, 4, 1, 16, 8};
+const int kUniformSizes[U_Count] = {16, 9, 3, 3, 4, 4, 4, 1, 16, 8, 16};
 
 struct Program {
     GLuint id = 0;
     GLint location[U_Count];
     float value[U_Count][16];
     bool known[U_Count];
+    // The part transforms of Variant_Parts programs, as GL holds them.
+    GLint partsLocation = -1;
+    int partsKnown = 0; // vectors
+    float parts[kMaxMeshParts * kPartVectors * 4];
 };
 
 struct AttributeSource {
@@ -343,6 +376,7 @@ void SetUniform(Program &p, Uniform u, const float *v)
     switch (u) {
     case U_Mvp:
     case U_ModelView:
+    case U_Projection:
         glUniformMatrix4fv(location, 1, GL_FALSE, v);
         break;
     case U_NormalMatrix:
@@ -405,15 +439,50 @@ void NormalMatrix(const Matrix4 &mv, float out[9])
 
 // Sets everything a draw needs that GL does not hold yet, and answers the
 // program drawn with.
+// Draws with parts take their transforms from here (see DrawMeshParts).
+const Matrix4 *g_partModelViews = nullptr;
+int g_partCount = 0;
+
+// The rows of each part's eye-space transform and normal matrix.
+void SetParts(Program &p)
+{
+    float rows[kMaxMeshParts * kPartVectors * 4];
+    for (int i = 0; i < g_partCount; ++i) {
+        const float *m = g_partModelViews[i].m;
+        float normal[9];
+        NormalMatrix(g_partModelViews[i], normal);
+        float *out = rows + i * kPartVectors * 4;
+        for (int r = 0; r < 3; ++r) {
+            out[r * 4 + 0] = m[r];
+            out[r * 4 + 1] = m[4 + r];
+            out[r * 4 + 2] = m[8 + r];
+            out[r * 4 + 3] = m[12 + r];
+            out[12 + r * 4 + 0] = normal[r];
+            out[12 + r * 4 + 1] = normal[3 + r];
+            out[12 + r * 4 + 2] = normal[6 + r];
+            out[12 + r * 4 + 3] = 0.0f;
+        }
+    }
+    const int vectors = g_partCount * kPartVectors;
+    if (p.partsLocation < 0 ||
+        (p.partsKnown == vectors && std::memcmp(p.parts, rows, sizeof(float) * 4 * static_cast<size_t>(vectors)) == 0)) {
+        return;
+    }
+    p.partsKnown = vectors;
+    std::memcpy(p.parts, rows, sizeof(float) * 4 * static_cast<size_t>(vectors));
+    glUniform4fv(p.partsLocation, vectors, rows);
+}
+
 void ApplyState(const VertexFormat &format, GLuint buffer)
 {
     const DrawState &w = g_want;
     const bool lit = w.lighting;
     const bool textured = w.texture != 0;
-    const bool clipped = w.clipCount > 0 && !lit;
-    const bool alpha = textured && w.textureKind == TextureKind_Alpha;
+    const bool parts = g_partCount > 0;
+    const bool clipped = w.clipCount > 0 && !lit && !parts;
+    const bool alpha = textured && w.textureKind == TextureKind_Alpha && !parts;
     Program &p = g_programs[(lit ? Variant_Lit : 0) | (textured ? Variant_Textured : 0) | (clipped ? Variant_Clipped : 0) |
-                            (alpha ? Variant_AlphaTexture : 0)];
+                            (alpha ? Variant_AlphaTexture : 0) | (parts ? Variant_Parts : 0)];
     UseProgram(p.id);
 
     Cap(GL_BLEND, w.blend, g_held.blend);
@@ -439,13 +508,20 @@ void ApplyState(const VertexFormat &format, GLuint buffer)
     Cap(GL_SCISSOR_TEST, w.scissorTest, g_held.scissorTest);
 
     const Matrix4 &mv = g_stack[g_top];
-    Matrix4 mvp = mv;
-    mvp.Multiply(g_projection);
-    SetUniform(p, U_Mvp, mvp.m);
+    if (parts) {
+        SetUniform(p, U_Projection, g_projection.m);
+        SetParts(p);
+    } else {
+        Matrix4 mvp = mv;
+        mvp.Multiply(g_projection);
+        SetUniform(p, U_Mvp, mvp.m);
+    }
     if (lit) {
-        float normal[9];
-        NormalMatrix(mv, normal);
-        SetUniform(p, U_NormalMatrix, normal);
+        if (!parts) {
+            float normal[9];
+            NormalMatrix(mv, normal);
+            SetUniform(p, U_NormalMatrix, normal);
+        }
         SetUniform(p, U_LightDirection, g_lightDirection);
         SetUniform(p, U_HalfVector, g_halfVector);
         // The material's ambient is GL's 0.2.
@@ -489,6 +565,11 @@ void ApplyState(const VertexFormat &format, GLuint buffer)
                       format.colourBytes ? GL_TRUE : GL_FALSE, format.stride, format.colourOffset);
     } else {
         AttributeConstant(Attr_Colour, g_colour[0], g_colour[1], g_colour[2], g_colour[3]);
+    }
+    if (parts) {
+        AttributeFrom(Attr_Part, buffer, 1, GL_FLOAT, GL_FALSE, format.stride, format.partOffset);
+    } else {
+        AttributeUnused(Attr_Part);
     }
 }
 
@@ -535,12 +616,17 @@ bool Build(int variant)
     char defines[128] = {0};
     char name[64] = {0};
     const bool alpha = (variant & Variant_AlphaTexture) != 0;
-    std::snprintf(defines, sizeof defines, "%s%s%s%s", (variant & Variant_Lit) != 0 ? "#define LIT\n" : "",
+    char partsDefine[32] = {0};
+    if ((variant & Variant_Parts) != 0) {
+        std::snprintf(partsDefine, sizeof partsDefine, "#define PARTS %d\n", kMaxMeshParts);
+    }
+    std::snprintf(defines, sizeof defines, "%s%s%s%s%s", (variant & Variant_Lit) != 0 ? "#define LIT\n" : "",
                   (variant & Variant_Textured) != 0 ? "#define TEXTURED\n" : "",
-                  (variant & Variant_Clipped) != 0 ? "#define CLIPPED\n" : "", alpha ? "#define ALPHA_TEXTURE\n" : "");
-    std::snprintf(name, sizeof name, "%s%s%s", (variant & Variant_Lit) != 0 ? "lit" : "plain",
+                  (variant & Variant_Clipped) != 0 ? "#define CLIPPED\n" : "", alpha ? "#define ALPHA_TEXTURE\n" : "",
+                  partsDefine);
+    std::snprintf(name, sizeof name, "%s%s%s%s", (variant & Variant_Lit) != 0 ? "lit" : "plain",
                   (variant & Variant_Textured) == 0 ? "" : alpha ? " alpha-textured" : " textured",
-                  (variant & Variant_Clipped) != 0 ? " clipped" : "");
+                  (variant & Variant_Clipped) != 0 ? " clipped" : "", (variant & Variant_Parts) != 0 ? " parts" : "");
     char vertexName[80];
     char fragmentName[80];
     std::snprintf(vertexName, sizeof vertexName, "%s vertex", name);
@@ -583,6 +669,8 @@ bool Build(int variant)
         p.location[u] = glGetUniformLocation(program, kUniformNames[u]);
         p.known[u] = false;
     }
+    p.partsLocation = glGetUniformLocation(program, "u_parts");
+    p.partsKnown = 0;
     const GLint sampler = glGetUniformLocation(program, "u_texture");
     if (sampler >= 0) {
         UseProgram(program);
@@ -624,7 +712,7 @@ bool Init()
     g_want = DrawState();
     ++g_generation;
     for (int v = 0; v < Variant_Count; ++v) {
-        if ((v & Variant_AlphaTexture) != 0 && (v & Variant_Textured) == 0) {
+        if (!IsBuilt(v)) {
             continue;
         }
         if (!Build(v)) {
@@ -882,6 +970,11 @@ void SetBlendMode(BlendMode mode)
     Changes(g_want.blendMode, mode);
 }
 
+BlendMode CurrentBlendMode()
+{
+    return g_want.blendMode;
+}
+
 void SetDepthTest(bool on)
 {
     Changes(g_want.depthTest, on);
@@ -1091,6 +1184,24 @@ void DrawMesh(unsigned vertexBuffer, unsigned indexBuffer, const VertexFormat &f
     }
     Flush();
     ApplyState(format, vertexBuffer);
+    BindElementBuffer(indexBuffer);
+    glDrawElements(GL_TRIANGLES, indexCount, GL_UNSIGNED_SHORT, nullptr);
+    ++g_drawCalls;
+}
+
+void DrawMeshParts(unsigned vertexBuffer, unsigned indexBuffer, const VertexFormat &format, int indexCount,
+                   const Matrix4 *modelViews, int parts)
+{
+    if (!g_ready || vertexBuffer == 0 || indexBuffer == 0 || indexCount <= 0 || modelViews == nullptr || parts <= 0 ||
+        parts > kMaxMeshParts || format.partOffset < 0) {
+        return;
+    }
+    Flush();
+    g_partModelViews = modelViews;
+    g_partCount = parts;
+    ApplyState(format, vertexBuffer);
+    g_partModelViews = nullptr;
+    g_partCount = 0;
     BindElementBuffer(indexBuffer);
     glDrawElements(GL_TRIANGLES, indexCount, GL_UNSIGNED_SHORT, nullptr);
     ++g_drawCalls;

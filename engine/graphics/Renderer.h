@@ -28,6 +28,7 @@ struct VertexFormat {
     bool colourBytes = false; // unsigned bytes (else floats)
     int normalSize = 0;
     int normalOffset = 0;
+    int partOffset = -1; // a float naming the vertex's part (DrawMeshParts), or none
 };
 
 // One vertex of streamed geometry.
@@ -92,6 +93,7 @@ void Clear();
 void SetBlend(bool on);
 bool IsBlending();
 void SetBlendMode(BlendMode mode);
+BlendMode CurrentBlendMode();
 void SetDepthTest(bool on);
 void SetDepthWrite(bool on);
 void SetDepthRange(float near, float far);
@@ -131,6 +133,16 @@ unsigned MakeBuffer(unsigned target, const void *data, long bytes);
 void DeleteBuffer(unsigned name);
 // Draws 16-bit indexed triangles from static buffers.
 void DrawMesh(unsigned vertexBuffer, unsigned indexBuffer, const VertexFormat &format, int indexCount);
+// How many parts one DrawMeshParts call moves separately: each takes 6 of
+// the vertex shader's uniform vectors (GL ES 2 promises 128 in all).
+constexpr int kMaxMeshParts = 16;
+// Draws 16-bit indexed triangles from static buffers whose vertices belong to
+// up to kMaxMeshParts parts (the format's partOffset names each vertex's part,
+// 0 to parts - 1): part i is drawn with model-view modelViews[i] instead of
+// the stack's, so meshes that move separately but look alike go in one call.
+// The picture is the one DrawMesh makes for each part under its matrix.
+void DrawMeshParts(unsigned vertexBuffer, unsigned indexBuffer, const VertexFormat &format, int indexCount,
+                   const Matrix4 *modelViews, int parts);
 // How many draw calls were made since the context was prepared.
 unsigned long DrawCalls();
 

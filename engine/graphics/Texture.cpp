@@ -169,6 +169,8 @@ bool Texture2D::LoadFromFile(const FileData &file)
 
 bool Texture2D::Upload(Image &image)
 {
+    m_opaque = false;
+    m_plainWhite = false;
     if (CreateGL() == 0) {
         return false;
     }
@@ -204,6 +206,15 @@ bool Texture2D::Upload(Image &image)
     }
     m_uploadedWidth = image.width;
     m_uploadedHeight = image.height;
+    m_opaque = true;
+    m_plainWhite = true;
+    const size_t texels = static_cast<size_t>(image.width) * static_cast<size_t>(image.height);
+    for (size_t i = 0; i < texels && m_opaque; ++i) {
+        const unsigned char *t = image.pixels + i * 4;
+        m_opaque = t[3] == 255;
+        m_plainWhite = m_plainWhite && (t[0] & t[1] & t[2]) == 255;
+    }
+    m_plainWhite = m_plainWhite && m_opaque;
     return true;
 }
 

@@ -75,12 +75,19 @@ public:
     // The sides the image was uploaded with (after any resampling).
     int UploadedWidth() const { return m_uploadedWidth; }
     int UploadedHeight() const { return m_uploadedHeight; }
+    // Every texel is fully opaque: drawn at full alpha, blending changes nothing.
+    bool IsOpaque() const { return m_opaque; }
+    // Every texel is opaque white: sampling it changes no colour, so drawing
+    // untextured gives the same picture for less work.
+    bool IsPlainWhite() const { return m_plainWhite; }
 
 private:
     bool Upload(Image &image);
 
     int m_uploadedWidth = 0;
     int m_uploadedHeight = 0;
+    bool m_opaque = false;
+    bool m_plainWhite = false;
 };
 
 // The largest side the nearest-neighbour resampler makes.

@@ -135,6 +135,11 @@ public:
     // One frame with the first finger's normalised position and whether it is down.
     void Update(float dt, float u, float v, bool down);
     void Draw();
+    // Draws behind what was drawn so far with depth: at the far end of the
+    // depth range, writing no depth, only where nothing nearer lies. A
+    // backdrop drawn this way after opaque 3D content costs only the pixels
+    // that show (what lies in front must be opaque: nothing blends over it).
+    void DrawBehind();
     // Orthographic projection of the coordinate rectangle, identity model-view.
     void SetProjection() const;
 

@@ -128,7 +128,8 @@ void Layout_Item::Draw()
     if (!(values.alpha.number > 0.0f)) {
         return;
     }
-    Renderer::SetBlend(!((flags & kFlagOpaque) != 0 && values.alpha.number >= 1.0f));
+    const bool opaque = (flags & kFlagOpaque) != 0 && values.alpha.number >= 1.0f;
+    Renderer::SetBlend(!opaque);
     if (m_texture.IsSet() || !values.picture.IsEmpty()) {
         if (!values.picture.IsEmpty()) {
             const StringDyn &name = m_layout->Resolve(values.picture);
@@ -143,7 +144,18 @@ void Layout_Item::Draw()
         if (!m_texture.IsSet()) {
             return;
         }
-        m_texture->Bind();
+        // Over opaque texels at full alpha blending keeps the source as it is,
+        // and a plain white picture only passes the colour through: both are
+        // left out, for the same picture.
+        if (!opaque && m_texture->IsOpaque() && Renderer::CurrentBlendMode() == Blend_Alpha &&
+            values.colour[3].number * values.alpha.number >= 1.0f) {
+            Renderer::SetBlend(false);
+        }
+        if (m_texture->IsPlainWhite()) {
+            Renderer::SetTexture(0);
+        } else {
+            m_texture->Bind();
+        }
         Render(m_texture.Get(), nullptr);
     } else if (m_font.IsSet()) {
         Render(nullptr, m_font.Get());
@@ -295,6 +307,25 @@ void Layout::Draw()
     Renderer::SetDepthTest(false);
     Renderer::SetLighting(false);
     m_current->Draw();
+}
+
+void Layout::DrawBehind()
+{
+    if (m_current == nullptr) {
+        return;
+    }
+    // Nearer than the cleared depth (1), farther than any 3D content.
+    constexpr float kBehind = 0.999f;
+    SetProjection();
+    Renderer::SetCulling(false);
+    Renderer::SetLighting(false);
+    Renderer::SetDepthTest(true);
+    Renderer::SetDepthWrite(false);
+    Renderer::SetDepthRange(kBehind, kBehind);
+    m_current->Draw();
+    Renderer::SetDepthTest(false);
+    Renderer::SetDepthWrite(true);
+    Renderer::SetDepthRange(0.0f, 1.0f);
 }
 
 } // namespace Tolva

@@ -167,6 +167,34 @@ TEST_F(GLTest, UploadSizesFollowResampling)
     EXPECT_EQ(square->UploadedWidth(), 64);
 }
 
+TEST_F(GLTest, UploadTellsOpaqueAndPlainWhitePictures)
+{
+    // What drawing may leave out is known from the texels: blending over a
+    // fully opaque picture, sampling a plain opaque white one.
+    std::vector<unsigned char> oneTranslucent = Fill(4, 4, 255, 255, 255);
+    oneTranslucent[4 * 5 + 3] = 254;
+    std::vector<unsigned char> oneGrey = Fill(4, 4, 255, 255, 255);
+    oneGrey[4 * 9 + 1] = 200;
+    struct Case {
+        const char *what;
+        std::string png;
+        bool opaque, plainWhite;
+    };
+    const Case cases[] = {
+        {"white without alpha", EncodePng(Fill(8, 8, 255, 255, 255), 8, 8, PNG_COLOR_TYPE_RGB), true, true},
+        {"white with full alpha", EncodePng(Fill(4, 4, 255, 255, 255), 4, 4, PNG_COLOR_TYPE_RGBA), true, true},
+        {"one texel translucent", EncodePng(oneTranslucent, 4, 4, PNG_COLOR_TYPE_RGBA), false, false},
+        {"one texel not white", EncodePng(oneGrey, 4, 4, PNG_COLOR_TYPE_RGBA), true, false},
+        {"a colour", EncodePng(Fill(4, 4, 10, 20, 30), 4, 4, PNG_COLOR_TYPE_RGB), true, false},
+    };
+    for (const Case &c : cases) {
+        auto texture = Load(c.png, "t.png");
+        ASSERT_NE(texture, nullptr) << c.what;
+        EXPECT_EQ(texture->IsOpaque(), c.opaque) << c.what;
+        EXPECT_EQ(texture->IsPlainWhite(), c.plainWhite) << c.what;
+    }
+}
+
 TEST_F(GLTest, ParametersAndFileKinds)
 {
     const ResourceParam params[] = {Param("repeat", "clamp"), Param("repeat", "repeat"), Param("filter", "nearest"),

@@ -15,6 +15,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -155,4 +156,93 @@ TEST_F(ModelDraw, DeepTreesStayWithinTheMatrixStack)
     EXPECT_EQ(At(0.0f, 0.0f), (Rgba{0, 0, 0, 255}));
     EXPECT_EQ(root->FindPart(HashName("missing")), nullptr); // bounded search as well
     root->Release();
+}
+
+TEST_F(ModelDraw, OneMaterialsMovingPartsShareACallAndKeepTheirOwnPlaceAndLight)
+{
+    // A row of small squares of one material, each in a node of its own that
+    // moves it to its column; every third node also turns its square about y,
+    // so that its normal leans away from the light and it shows darker. More
+    // nodes than one call can move take a second call; a changed mesh is
+    // drawn as it now is.
+    constexpr int kNodes = Renderer::kMaxMeshParts + 4;
+    SmartPointer<Material> material;
+    material = new Material(HashName("grey"));
+    material->Release();
+    material->SetDiffuse(0.8f, 0.8f, 0.8f);
+    Model *root = new Model(0);
+    std::vector<Mesh *> meshes;
+    for (int i = 0; i < kNodes; ++i) {
+        auto *vertices = new VertexList3DN;
+        vertices->Allocate(4);
+        const float h = 0.04f;
+        vertices->AddVertex(-h, -h, 0, 0, 0, 0, 0, 1);
+        vertices->AddVertex(h, -h, 0, 0, 0, 0, 0, 1);
+        vertices->AddVertex(h, h, 0, 0, 0, 0, 0, 1);
+        vertices->AddVertex(-h, h, 0, 0, 0, 0, 0, 1);
+        Mesh *mesh = new Mesh(HashName("square"));
+        mesh->SetVertices(vertices);
+        mesh->Indices().Resize(6);
+        const unsigned short quad[6] = {0, 1, 2, 0, 2, 3};
+        std::copy(quad, quad + 6, mesh->Indices().Indices());
+        mesh->SetMaterial(material.Get());
+        Model *node = new Model(HashName("node"));
+        node->AddMesh(mesh);
+        meshes.push_back(mesh);
+        mesh->Release();
+        if (i % 3 == 2) {
+            node->LocalMatrix().RotateY(60.0f);
+        }
+        Matrix4 place;
+        place.Translate(Vector3(-0.95f + 0.095f * static_cast<float>(i), 0.0f, 0.0f));
+        node->LocalMatrix().Multiply(place);
+        root->AddChild(node);
+        node->Release();
+    }
+
+    SetViewport(kSide, kSide, 1.0f);
+    SetClearColor(0, 0, 0, 1);
+    Renderer::SetProjection(Matrix4());
+    Renderer::LoadIdentity();
+    Renderer::SetBlend(false);
+    Renderer::SetDepthTest(false);
+    Renderer::SetCulling(false);
+    const float towardsViewer[4] = {0, 0, 1, 0};
+    Renderer::SetLight(towardsViewer);
+    Renderer::SetLightLevels(0.0f, 0.0f);
+    Renderer::SetLighting(true);
+
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        ClearBuffers();
+        const unsigned long before = Renderer::DrawCalls();
+        root->Draw();
+        EXPECT_EQ(Renderer::DrawCalls() - before, 2u);
+        Renderer::Flush();
+        glFinish();
+        for (int i = 0; i < kNodes; ++i) {
+            SCOPED_TRACE(i);
+            const float x = -0.95f + 0.095f * static_cast<float>(i);
+            // Diffuse 0.8 facing the light; cos 60 = 0.5 of it when turned.
+            const int level = i % 3 == 2 ? 102 : 204;
+            const Rgba pixel = At(x, round == 0 ? 0.0f : 0.1f);
+            EXPECT_NEAR(pixel[0], level, 2);
+            EXPECT_EQ(pixel[0], pixel[2]);
+            EXPECT_EQ(At(x + 0.0475f, 0.0f), (Rgba{0, 0, 0, 255})); // between the squares
+        }
+        // The squares grow upwards: the merged copy is made again.
+        for (Mesh *mesh : meshes) {
+            VertexListBase *v = mesh->Vertices();
+            v->Clear();
+            const float h = 0.04f;
+            v->AddVertex(-h, -h, 0, 0, 0, 0, 0, 1);
+            v->AddVertex(h, -h, 0, 0, 0, 0, 0, 1);
+            v->AddVertex(h, 0.15f, 0, 0, 0, 0, 0, 1);
+            v->AddVertex(-h, 0.15f, 0, 0, 0, 0, 0, 1);
+        }
+    }
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    root->Release();
+    Renderer::SetLighting(false);
+    Renderer::SetLightLevels(0.2f, 1.0f);
 }
