@@ -7,6 +7,7 @@
 #include "engine/data/Resources.h"
 #include "engine/data/Settings.h"
 #include "engine/graphics/GLContext.h"
+#include "engine/graphics/Renderer.h"
 
 #include <cstdlib>
 
@@ -16,6 +17,16 @@ namespace {
 
 GameManager *g_instance = nullptr;
 bool g_exitHookInstalled = false;
+bool g_deferAudio = false;
+
+// Lets go of the references in the list and empties it.
+void ReleaseAll(Array<RefCounting *, DeletePolicy_NoDelete> &list)
+{
+    for (unsigned i = 0; i < list.Count(); ++i) {
+        list[i]->Release();
+    }
+    list.Clear();
+}
 
 void DestroyAtExit()
 {
@@ -45,6 +56,11 @@ void GameManager::DestroyInstance()
     delete instance;
 }
 
+void GameManager::DeferAudioStart(bool on)
+{
+    g_deferAudio = on;
+}
+
 GameManager::GameManager()
     : m_resources(Resources::Instance()),
       m_highScores(HighScores::Instance()),
@@ -52,7 +68,10 @@ GameManager::GameManager()
 {
     SeedGlobalRandomFromClock();
     m_soundManager = new SoundManager();
-    m_soundManager->Init();
+    m_audioPending = g_deferAudio;
+    if (!m_audioPending) {
+        m_soundManager->Init();
+    }
     m_musicManager = new MusicManager();
     m_musicManager->Init();
     m_resources->LoadList();
@@ -60,6 +79,7 @@ GameManager::GameManager()
 
 GameManager::~GameManager()
 {
+    ReleaseAll(m_held);
     m_states.Clear();
     delete m_musicManager;
     delete m_soundManager;
@@ -108,10 +128,60 @@ void GameManager::Tick()
         m_current->SetFrameTime(dt);
         m_current->Update();
     }
+    if (m_framesDrawn > 0) {
+        SpareFrameWork();
+    }
+}
+
+void GameManager::LoadAhead(const char *const *names, unsigned count)
+{
+    for (unsigned i = 0; i < count; ++i) {
+        m_ahead.Add(HashName(names[i]));
+    }
+}
+
+void GameManager::SpareFrameWork()
+{
+    if (m_audioPending) {
+        m_audioPending = false;
+        m_soundManager->Init();
+        return;
+    }
+    if (Renderer::PrepareNextProgram()) {
+        return;
+    }
+    while (m_aheadNext < m_ahead.Count()) {
+        const NameHash id = m_ahead[m_aheadNext++];
+        const Resource *entry = m_resources->Find(id);
+        // Sounds need the device; without one they are not asked for at all.
+        if (entry == nullptr || (entry->Kind() == ResourceKind_Sound && !m_soundManager->IsOpen())) {
+            continue;
+        }
+        RefCounting *object = m_resources->LoadAhead(id);
+        if (object != nullptr && m_held.Add(object) == 0) {
+            object->Release();
+        }
+        return;
+    }
 }
 
 void GameManager::Switch(float dt)
 {
+    // What was loaded ahead stays held until the new screen has taken it.
+    Array<RefCounting *, DeletePolicy_NoDelete> held;
+    for (unsigned i = 0; i < m_held.Count(); ++i) {
+        if (held.Add(m_held[i]) == 0) {
+            m_held[i]->Release();
+        }
+    }
+    m_held.Clear();
+    m_ahead.Clear();
+    m_aheadNext = 0;
+    if (m_audioPending) {
+        // The next screen may play sounds.
+        m_audioPending = false;
+        m_soundManager->Init();
+    }
     if (m_current != nullptr) {
         m_current->Leave();
         m_soundManager->StopAll();
@@ -131,6 +201,7 @@ void GameManager::Switch(float dt)
     m_current->StartLayout(LayoutSlot_Main);
     m_current->SetFrameTime(dt);
     m_current->Update();
+    ReleaseAll(held);
     // Loading the new screen took time that belongs to no frame.
     m_timer.Reset();
 }
@@ -142,6 +213,7 @@ void GameManager::Draw()
         m_current->Draw();
     }
     SwapGLBuffers();
+    ++m_framesDrawn;
 }
 
 void GameManager::Resize(int width, int height, float aspect)

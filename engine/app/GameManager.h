@@ -5,7 +5,9 @@
 #include "engine/core/Array.h"
 #include "engine/core/FrameTimer.h"
 #include "engine/app/GameState.h"
+#include "engine/core/Hash.h"
 #include "engine/core/Input.h"
+#include "engine/core/RefCounting.h"
 
 #include <cstdint>
 
@@ -21,6 +23,23 @@ public:
 
     GameManager(const GameManager &) = delete;
     GameManager &operator=(const GameManager &) = delete;
+
+    // Asked before the first Instance(): the manager then opens the sound
+    // device only once the first frame has been drawn, so that the window
+    // shows sooner (the first screen plays no sound). Off by default.
+    static void DeferAudioStart(bool on);
+    // Whether the sound device has been asked for (at once, or after the
+    // first frame when deferred); the sound manager then says if it is open.
+    bool IsAudioStarted() const { return !m_audioPending; }
+
+    // Content the next screen will ask for, by resource name: while the
+    // current screen plays, after the first frame, one entry is loaded per
+    // frame (and held) so that the next screen enters without a pause. What
+    // was loaded is let go once the next screen has entered; what was not
+    // yet loaded is then forgotten.
+    void LoadAhead(const char *const *names, unsigned count);
+    // Names still to be loaded ahead.
+    unsigned AheadPending() const { return m_ahead.Count() - m_aheadNext; }
 
     // Registers a screen (the manager owns it). The first one registered is
     // the first one shown.
@@ -55,6 +74,9 @@ private:
 
     // Leaves the current screen and enters the pending one.
     void Switch(float dt);
+    // One piece of the work that waits for spare frames: the deferred sound
+    // device, a shader program, or one entry to load ahead.
+    void SpareFrameWork();
 
     GameState *m_current = nullptr;
     GameState *m_next = nullptr;
@@ -69,6 +91,11 @@ private:
     GameState *m_previous = nullptr;
     Input m_input;
     float m_maxFrameTime = 1.0f / 60.0f;
+    bool m_audioPending = false;
+    unsigned m_framesDrawn = 0;
+    Array<NameHash> m_ahead;
+    unsigned m_aheadNext = 0;
+    Array<RefCounting *, DeletePolicy_NoDelete> m_held; // one reference each
 };
 
 } // namespace Tolva
