@@ -157,6 +157,12 @@ void GameManager::SpareFrameWork()
         if (entry == nullptr || (entry->Kind() == ResourceKind_Sound && !m_soundManager->IsOpen())) {
             continue;
         }
+        if (entry->Kind() == ResourceKind_Music) {
+            // Songs are the music manager's: it opens the player now and keeps
+            // it while the current screen keeps its music.
+            m_musicManager->Load(id);
+            return;
+        }
         RefCounting *object = m_resources->LoadAhead(id);
         if (object != nullptr && m_held.Add(object) == 0) {
             object->Release();
@@ -177,8 +183,8 @@ void GameManager::Switch(float dt)
     m_held.Clear();
     m_ahead.Clear();
     m_aheadNext = 0;
-    if (m_audioPending) {
-        // The next screen may play sounds.
+    if (m_audioPending && m_current != nullptr) {
+        // A screen after the first one may play sounds.
         m_audioPending = false;
         m_soundManager->Init();
     }

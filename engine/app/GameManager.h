@@ -36,7 +36,8 @@ public:
     // current screen plays, after the first frame, one entry is loaded per
     // frame (and held) so that the next screen enters without a pause. What
     // was loaded is let go once the next screen has entered; what was not
-    // yet loaded is then forgotten.
+    // yet loaded is then forgotten. A song is opened in the music manager,
+    // where it stays only while the current screen keeps its music.
     void LoadAhead(const char *const *names, unsigned count);
     // Names still to be loaded ahead.
     unsigned AheadPending() const { return m_ahead.Count() - m_aheadNext; }
