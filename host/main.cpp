@@ -172,6 +172,7 @@ int main(int argc, char **argv)
     Tolva::GameManager::DeferAudioStart(true);
     g_reportNoSound = !options.mute;
     SnapmawHost::MainWindow *window = new SnapmawHost::MainWindow(kind, folders.documents);
+    Tolva::GameManager::Instance()->SetDecodingThread(true);
     times.Mark("window made");
     window->ShowAndPrepare(options.fullscreen);
     times.Mark("window shown");

@@ -7,11 +7,23 @@
 #include "engine/data/Resources.h"
 #include "engine/data/Settings.h"
 #include "engine/graphics/GLContext.h"
+#include "engine/graphics/Image.h"
 #include "engine/graphics/Renderer.h"
+#include "engine/graphics/Texture.h"
 
+#include <chrono>
 #include <cstdlib>
 
 namespace Tolva {
+
+// A picture loaded ahead: its file, read in the frame, and the pixels that
+// the decoding thread made of it.
+struct DecodedPicture {
+    NameHash id = 0;
+    std::unique_ptr<FileData> file;
+    Image image;
+    bool decoded = false;
+};
 
 namespace {
 
@@ -79,6 +91,9 @@ GameManager::GameManager()
 
 GameManager::~GameManager()
 {
+    if (m_decoding.valid()) {
+        m_decoding.wait();
+    }
     ReleaseAll(m_held);
     m_states.Clear();
     delete m_musicManager;
@@ -150,29 +165,80 @@ void GameManager::SpareFrameWork()
     if (Renderer::PrepareNextProgram()) {
         return;
     }
+    if (m_decoding.valid()) {
+        FinishDecoding(false);
+        return;
+    }
     while (m_aheadNext < m_ahead.Count()) {
-        const NameHash id = m_ahead[m_aheadNext++];
-        const Resource *entry = m_resources->Find(id);
-        // Sounds need the device; without one they are not asked for at all.
-        if (entry == nullptr || (entry->Kind() == ResourceKind_Sound && !m_soundManager->IsOpen())) {
-            continue;
-        }
-        if (entry->Kind() == ResourceKind_Music) {
-            // Songs are the music manager's: it opens the player now and keeps
-            // it while the current screen keeps its music.
-            m_musicManager->Load(id);
+        if (LoadOneAhead(m_ahead[m_aheadNext++])) {
             return;
         }
-        RefCounting *object = m_resources->LoadAhead(id);
-        if (object != nullptr && m_held.Add(object) == 0) {
-            object->Release();
+    }
+}
+
+bool GameManager::LoadOneAhead(NameHash id)
+{
+    Resource *entry = m_resources->Find(id);
+    // Sounds need the device; without one they are not asked for at all.
+    if (entry == nullptr || (entry->Kind() == ResourceKind_Sound && !m_soundManager->IsOpen())) {
+        return false;
+    }
+    if (entry->Kind() == ResourceKind_Music) {
+        // Songs are the music manager's: it opens the player now and keeps
+        // it while the current screen keeps its music.
+        m_musicManager->Load(id);
+        return true;
+    }
+    if (m_decodingThread && entry->Kind() == ResourceKind_Texture && entry->LoadedObject() == nullptr) {
+        std::unique_ptr<DecodedPicture> picture(new DecodedPicture);
+        picture->id = id;
+        picture->file.reset(new FileData(entry->Path().CStr(), PathKind_Full));
+        if (picture->file->Size() > 0) {
+            // The thread touches nothing but the picture it is handed.
+            m_decoding = std::async(std::launch::async, [](std::unique_ptr<DecodedPicture> p) {
+                p->decoded = DecodeImageFile(*p->file, p->image);
+                return p;
+            }, std::move(picture));
+            return true;
         }
+        // A file that cannot be read is left to the registry's own load.
+    }
+    RefCounting *object = m_resources->LoadAhead(id);
+    if (object != nullptr && m_held.Add(object) == 0) {
+        object->Release();
+    }
+    return true;
+}
+
+void GameManager::FinishDecoding(bool wait)
+{
+    if (!m_decoding.valid() ||
+        (!wait && m_decoding.wait_for(std::chrono::seconds(0)) != std::future_status::ready)) {
         return;
+    }
+    std::unique_ptr<DecodedPicture> picture = m_decoding.get();
+    auto *entry = dynamic_cast<TResource<Texture2D> *>(m_resources->Find(picture->id));
+    // Whatever went wrong is met again, and told, by the registry's own load.
+    if (entry == nullptr || entry->Object() != nullptr || !picture->decoded) {
+        return;
+    }
+    Texture2D *texture = new Texture2D(picture->id);
+    texture->SetParams(entry->Params());
+    if (!texture->LoadFromImage(picture->image)) {
+        texture->Release();
+        return;
+    }
+    entry->Adopt(texture);
+    texture->AddRef();
+    if (m_held.Add(texture) == 0) {
+        texture->Release();
     }
 }
 
 void GameManager::Switch(float dt)
 {
+    // A picture still being decoded is waited for: the new screen needs it.
+    FinishDecoding(true);
     // What was loaded ahead stays held until the new screen has taken it.
     Array<RefCounting *, DeletePolicy_NoDelete> held;
     for (unsigned i = 0; i < m_held.Count(); ++i) {

@@ -10,8 +10,12 @@
 #include "engine/core/RefCounting.h"
 
 #include <cstdint>
+#include <future>
+#include <memory>
 
 namespace Tolva {
+
+struct DecodedPicture;
 
 class GameManager {
 public:
@@ -39,8 +43,12 @@ public:
     // yet loaded is then forgotten. A song is opened in the music manager,
     // where it stays only while the current screen keeps its music.
     void LoadAhead(const char *const *names, unsigned count);
-    // Names still to be loaded ahead.
-    unsigned AheadPending() const { return m_ahead.Count() - m_aheadNext; }
+    // Names still to be loaded ahead (a picture being decoded counts).
+    unsigned AheadPending() const { return m_ahead.Count() - m_aheadNext + (m_decoding.valid() ? 1u : 0u); }
+    // With a thread, pictures loaded ahead are decoded on a thread of their
+    // own while frames go on; only their upload takes a frame. Without (the
+    // default, and where there are no threads) all is done in the frame.
+    void SetDecodingThread(bool on) { m_decodingThread = on; }
 
     // Registers a screen (the manager owns it). The first one registered is
     // the first one shown.
@@ -78,6 +86,11 @@ private:
     // One piece of the work that waits for spare frames: the deferred sound
     // device, a shader program, or one entry to load ahead.
     void SpareFrameWork();
+    // Loads one entry ahead; answers false when it was skipped.
+    bool LoadOneAhead(NameHash id);
+    // Takes a picture whose decoding has ended into the registry; `wait`
+    // waits for it.
+    void FinishDecoding(bool wait);
 
     GameState *m_current = nullptr;
     GameState *m_next = nullptr;
@@ -97,6 +110,8 @@ private:
     Array<NameHash> m_ahead;
     unsigned m_aheadNext = 0;
     Array<RefCounting *, DeletePolicy_NoDelete> m_held; // one reference each
+    bool m_decodingThread = false;
+    std::future<std::unique_ptr<DecodedPicture> > m_decoding;
 };
 
 } // namespace Tolva

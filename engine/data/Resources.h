@@ -136,6 +136,18 @@ public:
 
     T *Object() const { return m_object; }
     RefCounting *LoadedObject() const override { return m_object; }
+    // Takes over an object made and loaded elsewhere (its first reference
+    // becomes the registry's); answers false, releasing it, when one is
+    // loaded already.
+    bool Adopt(T *object)
+    {
+        if (m_object != nullptr) {
+            object->Release();
+            return false;
+        }
+        m_object = object;
+        return true;
+    }
 
 private:
     T *m_object = nullptr;
