@@ -92,6 +92,13 @@ void Idle(void *data)
         Tolva::GameManager::Instance()->Stop(); // the frame then closes the window
     }
     window->Frame();
+    static bool audioQuieted = false;
+    if (!audioQuieted) {
+        // Before the audio libraries are first used: the sound device opens
+        // after the first frame, music later still.
+        audioQuieted = true;
+        SnapmawHost::QuietAudioLibraries();
+    }
     Tolva::GameManager *manager = Tolva::GameManager::Instance();
     g_times->AfterFrame(manager, window->IsDrawing());
     if (g_reportNoSound && manager->IsAudioStarted()) {
@@ -164,7 +171,6 @@ int main(int argc, char **argv)
         setenv("ALSOFT_DRIVERS", "null", 1);
         Tolva::UseSongAudioSink("fakesink");
     }
-    SnapmawHost::QuietAudioLibraries();
 
     const SnapmawHost::WindowKind kind =
         options.play || folders.installed ? SnapmawHost::WindowKind_Player : SnapmawHost::WindowKind_Simulator;
