@@ -147,6 +147,10 @@ echo
 echo "medians over $rounds rounds (ms; \"cpu\": processor time used by then):"
 echo "  first frame, bare FLTK + GL window:       $(ms "$mb")   cpu $(ms "$mbc")"
 echo "  first splash frame, game:                 $(ms "$mg")   cpu $(ms "$mgc")"
-echo "  game / bare:                              $(ratio "$mg" "$mb")   cpu $(ratio "$mgc" "$mbc")"
+echo "  game / bare, of the medians:              $(ratio "$mg" "$mb")   cpu $(ratio "$mgc" "$mbc")"
+# Each round's two runs met the same load: the median of the rounds' ratios.
+rr="$(awk '{ printf "%d\n", 1000 * $2 / $1 }' "$tmp/figures" | median)"
+rc="$(awk '{ printf "%d\n", 1000 * $4 / $3 }' "$tmp/figures" | median)"
+echo "  game / bare, median of the rounds:        $(ratio "$rr" 1000)   cpu $(ratio "$rc" 1000)"
 echo "  splash's end to the menu's first frame:   $(ms "$msw")"
 echo "  longest frame while the splash shows:     $(ms "$ml")"
