@@ -13,6 +13,7 @@
 #include "host/MainWindow.h"
 #include "host/QuietAudio.h"
 #include "host/Signals.h"
+#include "host/StartupTimes.h"
 
 #include <FL/Fl.H>
 #include <pwd.h>
@@ -28,6 +29,9 @@
 #endif
 
 namespace {
+
+SnapmawHost::StartupTimes *g_times = nullptr;
+bool g_reportNoSound = false; // said once the sound device has been asked for
 
 // The folder that holds the program, ending with '/'; empty when unknown.
 std::string ProgramFolder()
@@ -88,6 +92,21 @@ void Idle(void *data)
         Tolva::GameManager::Instance()->Stop(); // the frame then closes the window
     }
     window->Frame();
+    static bool audioQuieted = false;
+    if (!audioQuieted) {
+        // Before the audio libraries are first used: the sound device opens
+        // after the first frame, music later still.
+        audioQuieted = true;
+        SnapmawHost::QuietAudioLibraries();
+    }
+    Tolva::GameManager *manager = Tolva::GameManager::Instance();
+    g_times->AfterFrame(manager, window->IsDrawing());
+    if (g_reportNoSound && manager->IsAudioStarted()) {
+        g_reportNoSound = false;
+        if (!manager->GetSoundManager()->IsOpen()) {
+            Tolva::Report(nullptr, "no sound device could be opened; the game runs muted");
+        }
+    }
     const int64_t now = Tolva::MonotonicNanoseconds();
     int64_t pause = kMinimumPause;
     if (!window->SwapsAtRefresh() || !window->IsDrawing()) {
@@ -106,6 +125,9 @@ void Idle(void *data)
 int main(int argc, char **argv)
 {
     Tolva::SetReportProgram("snapmaw");
+    SnapmawHost::StartupTimes times;
+    g_times = &times;
+    times.Mark("main");
     const SnapmawHost::LaunchOptions options = SnapmawHost::ParseCommandLine(argc, argv);
     if (!options.error.empty()) {
         std::fprintf(stderr, "snapmaw: %s\n%s", options.error.c_str(), SnapmawHost::UsageText());
@@ -149,15 +171,17 @@ int main(int argc, char **argv)
         setenv("ALSOFT_DRIVERS", "null", 1);
         Tolva::UseSongAudioSink("fakesink");
     }
-    SnapmawHost::QuietAudioLibraries();
 
     const SnapmawHost::WindowKind kind =
         options.play || folders.installed ? SnapmawHost::WindowKind_Player : SnapmawHost::WindowKind_Simulator;
+    // The sound device opens once the first frame is on screen.
+    Tolva::GameManager::DeferAudioStart(true);
+    g_reportNoSound = !options.mute;
     SnapmawHost::MainWindow *window = new SnapmawHost::MainWindow(kind, folders.documents);
-    if (!options.mute && !Tolva::GameManager::Instance()->GetSoundManager()->IsOpen()) {
-        Tolva::Report(nullptr, "no sound device could be opened; the game runs muted");
-    }
+    Tolva::GameManager::Instance()->SetDecodingThread(true);
+    times.Mark("window made");
     window->ShowAndPrepare(options.fullscreen);
+    times.Mark("window shown");
     SnapmawHost::ContentWatch *watch =
         options.watch ? new SnapmawHost::ContentWatch(Tolva::PathBuilder::Instance()->Prefix(Tolva::PathKind_Resource).CStr(),
                                                       Snapmaw::kContentNames)

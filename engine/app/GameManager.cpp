@@ -7,15 +7,38 @@
 #include "engine/data/Resources.h"
 #include "engine/data/Settings.h"
 #include "engine/graphics/GLContext.h"
+#include "engine/graphics/Image.h"
+#include "engine/graphics/Renderer.h"
+#include "engine/graphics/Texture.h"
 
+#include <chrono>
 #include <cstdlib>
 
 namespace Tolva {
+
+// A picture loaded ahead: its file, read in the frame, and the pixels that
+// the decoding thread made of it.
+struct DecodedPicture {
+    NameHash id = 0;
+    std::unique_ptr<FileData> file;
+    Image image;
+    bool decoded = false;
+};
 
 namespace {
 
 GameManager *g_instance = nullptr;
 bool g_exitHookInstalled = false;
+bool g_deferAudio = false;
+
+// Lets go of the references in the list and empties it.
+void ReleaseAll(Array<RefCounting *, DeletePolicy_NoDelete> &list)
+{
+    for (unsigned i = 0; i < list.Count(); ++i) {
+        list[i]->Release();
+    }
+    list.Clear();
+}
 
 void DestroyAtExit()
 {
@@ -45,6 +68,11 @@ void GameManager::DestroyInstance()
     delete instance;
 }
 
+void GameManager::DeferAudioStart(bool on)
+{
+    g_deferAudio = on;
+}
+
 GameManager::GameManager()
     : m_resources(Resources::Instance()),
       m_highScores(HighScores::Instance()),
@@ -52,7 +80,10 @@ GameManager::GameManager()
 {
     SeedGlobalRandomFromClock();
     m_soundManager = new SoundManager();
-    m_soundManager->Init();
+    m_audioPending = g_deferAudio;
+    if (!m_audioPending) {
+        m_soundManager->Init();
+    }
     m_musicManager = new MusicManager();
     m_musicManager->Init();
     m_resources->LoadList();
@@ -60,6 +91,10 @@ GameManager::GameManager()
 
 GameManager::~GameManager()
 {
+    if (m_decoding.valid()) {
+        m_decoding.wait();
+    }
+    ReleaseAll(m_held);
     m_states.Clear();
     delete m_musicManager;
     delete m_soundManager;
@@ -108,10 +143,117 @@ void GameManager::Tick()
         m_current->SetFrameTime(dt);
         m_current->Update();
     }
+    if (m_framesDrawn > 0) {
+        SpareFrameWork();
+    }
+}
+
+void GameManager::LoadAhead(const char *const *names, unsigned count)
+{
+    for (unsigned i = 0; i < count; ++i) {
+        m_ahead.Add(HashName(names[i]));
+    }
+}
+
+void GameManager::SpareFrameWork()
+{
+    if (m_audioPending) {
+        m_audioPending = false;
+        m_soundManager->Init();
+        return;
+    }
+    if (Renderer::PrepareNextProgram()) {
+        return;
+    }
+    if (m_decoding.valid()) {
+        FinishDecoding(false);
+        return;
+    }
+    while (m_aheadNext < m_ahead.Count()) {
+        if (LoadOneAhead(m_ahead[m_aheadNext++])) {
+            return;
+        }
+    }
+}
+
+bool GameManager::LoadOneAhead(NameHash id)
+{
+    Resource *entry = m_resources->Find(id);
+    // Sounds need the device; without one they are not asked for at all.
+    if (entry == nullptr || (entry->Kind() == ResourceKind_Sound && !m_soundManager->IsOpen())) {
+        return false;
+    }
+    if (entry->Kind() == ResourceKind_Music) {
+        // Songs are the music manager's: it opens the player now and keeps
+        // it while the current screen keeps its music.
+        m_musicManager->Load(id);
+        return true;
+    }
+    if (m_decodingThread && entry->Kind() == ResourceKind_Texture && entry->LoadedObject() == nullptr) {
+        std::unique_ptr<DecodedPicture> picture(new DecodedPicture);
+        picture->id = id;
+        picture->file.reset(new FileData(entry->Path().CStr(), PathKind_Full));
+        if (picture->file->Size() > 0) {
+            // The thread touches nothing but the picture it is handed.
+            m_decoding = std::async(std::launch::async, [](std::unique_ptr<DecodedPicture> p) {
+                p->decoded = DecodeImageFile(*p->file, p->image);
+                return p;
+            }, std::move(picture));
+            return true;
+        }
+        // A file that cannot be read is left to the registry's own load.
+    }
+    RefCounting *object = m_resources->LoadAhead(id);
+    if (object != nullptr && m_held.Add(object) == 0) {
+        object->Release();
+    }
+    return true;
+}
+
+void GameManager::FinishDecoding(bool wait)
+{
+    if (!m_decoding.valid() ||
+        (!wait && m_decoding.wait_for(std::chrono::seconds(0)) != std::future_status::ready)) {
+        return;
+    }
+    std::unique_ptr<DecodedPicture> picture = m_decoding.get();
+    auto *entry = dynamic_cast<TResource<Texture2D> *>(m_resources->Find(picture->id));
+    // Whatever went wrong is met again, and told, by the registry's own load.
+    if (entry == nullptr || entry->Object() != nullptr || !picture->decoded) {
+        return;
+    }
+    Texture2D *texture = new Texture2D(picture->id);
+    texture->SetParams(entry->Params());
+    if (!texture->LoadFromImage(picture->image)) {
+        texture->Release();
+        return;
+    }
+    entry->Adopt(texture);
+    texture->AddRef();
+    if (m_held.Add(texture) == 0) {
+        texture->Release();
+    }
 }
 
 void GameManager::Switch(float dt)
 {
+    // A picture still being decoded is waited for: the new screen needs it.
+    FinishDecoding(true);
+    // What was loaded ahead stays held until the new screen has taken it.
+    Array<RefCounting *, DeletePolicy_NoDelete> held;
+    for (unsigned i = 0; i < m_held.Count(); ++i) {
+        if (held.Add(m_held[i]) == 0) {
+            m_held[i]->Release();
+        }
+    }
+    m_held.Clear();
+    m_ahead.Clear();
+    m_aheadNext = 0;
+    if (m_audioPending && m_current != nullptr) {
+        // A screen after the first one may play sounds.
+        m_audioPending = false;
+        m_soundManager->Init();
+    }
     if (m_current != nullptr) {
         m_current->Leave();
         m_soundManager->StopAll();
@@ -131,6 +273,7 @@ void GameManager::Switch(float dt)
     m_current->StartLayout(LayoutSlot_Main);
     m_current->SetFrameTime(dt);
     m_current->Update();
+    ReleaseAll(held);
     // Loading the new screen took time that belongs to no frame.
     m_timer.Reset();
 }
@@ -142,6 +285,7 @@ void GameManager::Draw()
         m_current->Draw();
     }
     SwapGLBuffers();
+    ++m_framesDrawn;
 }
 
 void GameManager::Resize(int width, int height, float aspect)

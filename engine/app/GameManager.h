@@ -5,11 +5,17 @@
 #include "engine/core/Array.h"
 #include "engine/core/FrameTimer.h"
 #include "engine/app/GameState.h"
+#include "engine/core/Hash.h"
 #include "engine/core/Input.h"
+#include "engine/core/RefCounting.h"
 
 #include <cstdint>
+#include <future>
+#include <memory>
 
 namespace Tolva {
+
+struct DecodedPicture;
 
 class GameManager {
 public:
@@ -21,6 +27,28 @@ public:
 
     GameManager(const GameManager &) = delete;
     GameManager &operator=(const GameManager &) = delete;
+
+    // Asked before the first Instance(): the manager then opens the sound
+    // device only once the first frame has been drawn, so that the window
+    // shows sooner (the first screen plays no sound). Off by default.
+    static void DeferAudioStart(bool on);
+    // Whether the sound device has been asked for (at once, or after the
+    // first frame when deferred); the sound manager then says if it is open.
+    bool IsAudioStarted() const { return !m_audioPending; }
+
+    // Content the next screen will ask for, by resource name: while the
+    // current screen plays, after the first frame, one entry is loaded per
+    // frame (and held) so that the next screen enters without a pause. What
+    // was loaded is let go once the next screen has entered; what was not
+    // yet loaded is then forgotten. A song is opened in the music manager,
+    // where it stays only while the current screen keeps its music.
+    void LoadAhead(const char *const *names, unsigned count);
+    // Names still to be loaded ahead (a picture being decoded counts).
+    unsigned AheadPending() const { return m_ahead.Count() - m_aheadNext + (m_decoding.valid() ? 1u : 0u); }
+    // With a thread, pictures loaded ahead are decoded on a thread of their
+    // own while frames go on; only their upload takes a frame. Without (the
+    // default, and where there are no threads) all is done in the frame.
+    void SetDecodingThread(bool on) { m_decodingThread = on; }
 
     // Registers a screen (the manager owns it). The first one registered is
     // the first one shown.
@@ -55,6 +83,14 @@ private:
 
     // Leaves the current screen and enters the pending one.
     void Switch(float dt);
+    // One piece of the work that waits for spare frames: the deferred sound
+    // device, a shader program, or one entry to load ahead.
+    void SpareFrameWork();
+    // Loads one entry ahead; answers false when it was skipped.
+    bool LoadOneAhead(NameHash id);
+    // Takes a picture whose decoding has ended into the registry; `wait`
+    // waits for it.
+    void FinishDecoding(bool wait);
 
     GameState *m_current = nullptr;
     GameState *m_next = nullptr;
@@ -69,6 +105,13 @@ private:
     GameState *m_previous = nullptr;
     Input m_input;
     float m_maxFrameTime = 1.0f / 60.0f;
+    bool m_audioPending = false;
+    unsigned m_framesDrawn = 0;
+    Array<NameHash> m_ahead;
+    unsigned m_aheadNext = 0;
+    Array<RefCounting *, DeletePolicy_NoDelete> m_held; // one reference each
+    bool m_decodingThread = false;
+    std::future<std::unique_ptr<DecodedPicture> > m_decoding;
 };
 
 } // namespace Tolva

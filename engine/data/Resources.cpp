@@ -102,6 +102,19 @@ void Resources::UnloadUnused()
     }
 }
 
+RefCounting *Resources::LoadAhead(NameHash id)
+{
+    Resource *entry = Find(id);
+    if (entry == nullptr || !entry->Load()) {
+        return nullptr;
+    }
+    RefCounting *object = entry->LoadedObject();
+    if (object != nullptr) {
+        object->AddRef();
+    }
+    return object;
+}
+
 bool ResourceParser::OnElementStart(StringView name, const StringPairs &attributes)
 {
     const NameHash hash = name.Hash();

@@ -5,6 +5,7 @@
 #include "engine/core/Array.h"
 #include "engine/core/Diagnostics.h"
 #include "engine/core/Hash.h"
+#include "engine/core/RefCounting.h"
 #include "engine/core/Report.h"
 #include "engine/core/String.h"
 #include "engine/data/FileData.h"
@@ -50,6 +51,8 @@ public:
     virtual void Invalidate() = 0;
     // Reads the file again into the loaded object.
     virtual bool Reload() = 0;
+    // The loaded object, or null while none is.
+    virtual RefCounting *LoadedObject() const = 0;
 
     NameHash Id() const { return m_id; }
     ResourceKind Kind() const { return m_kind; }
@@ -132,6 +135,19 @@ public:
     }
 
     T *Object() const { return m_object; }
+    RefCounting *LoadedObject() const override { return m_object; }
+    // Takes over an object made and loaded elsewhere (its first reference
+    // becomes the registry's); answers false, releasing it, when one is
+    // loaded already.
+    bool Adopt(T *object)
+    {
+        if (m_object != nullptr) {
+            object->Release();
+            return false;
+        }
+        m_object = object;
+        return true;
+    }
 
 private:
     T *m_object = nullptr;
@@ -173,6 +189,11 @@ public:
     const StringDyn &PathOf(NameHash id) const;
     // Unloads, in registration order, every object only the registry holds.
     void UnloadUnused();
+    // Loads the first entry with this id ahead of its use and takes a
+    // reference to its object, so that it outlives UnloadUnused until the
+    // holder releases it; answers the object, or null when there is none or
+    // it fails to load (as Get would).
+    RefCounting *LoadAhead(NameHash id);
 
 private:
     Resources() = default;

@@ -136,7 +136,7 @@ enum Variant {
     Variant_Count = 32
 };
 
-bool IsBuilt(int variant)
+bool IsVariant(int variant)
 {
     if ((variant & Variant_AlphaTexture) != 0 && (variant & Variant_Textured) == 0) {
         return false;
@@ -231,6 +231,9 @@ bool g_ready = false;
 unsigned long g_drawCalls = 0;
 unsigned g_generation = 0;
 Program g_programs[Variant_Count];
+// Programs are made on first use; one that failed is not tried again.
+bool g_buildFailed[Variant_Count];
+bool BuildOnce(int variant);
 DrawState g_want;
 GLHeld g_held;
 float g_colour[4] = {1.0f, 1.0f, 1.0f, 1.0f};
@@ -481,8 +484,12 @@ void ApplyState(const VertexFormat &format, GLuint buffer)
     const bool parts = g_partCount > 0;
     const bool clipped = w.clipCount > 0 && !lit && !parts;
     const bool alpha = textured && w.textureKind == TextureKind_Alpha && !parts;
-    Program &p = g_programs[(lit ? Variant_Lit : 0) | (textured ? Variant_Textured : 0) | (clipped ? Variant_Clipped : 0) |
-                            (alpha ? Variant_AlphaTexture : 0) | (parts ? Variant_Parts : 0)];
+    const int variant = (lit ? Variant_Lit : 0) | (textured ? Variant_Textured : 0) | (clipped ? Variant_Clipped : 0) |
+                        (alpha ? Variant_AlphaTexture : 0) | (parts ? Variant_Parts : 0);
+    Program &p = g_programs[variant];
+    if (p.id == 0) {
+        BuildOnce(variant);
+    }
     UseProgram(p.id);
 
     Cap(GL_BLEND, w.blend, g_held.blend);
@@ -679,6 +686,18 @@ bool Build(int variant)
     return true;
 }
 
+bool BuildOnce(int variant)
+{
+    if (g_programs[variant].id != 0 || g_buildFailed[variant]) {
+        return g_programs[variant].id != 0;
+    }
+    if (!Build(variant)) {
+        g_buildFailed[variant] = true;
+        return false;
+    }
+    return true;
+}
+
 void DeletePrograms()
 {
     for (Program &p : g_programs) {
@@ -711,17 +730,17 @@ bool Init()
     g_held = GLHeld();
     g_want = DrawState();
     ++g_generation;
-    for (int v = 0; v < Variant_Count; ++v) {
-        if (!IsBuilt(v)) {
-            continue;
-        }
-        if (!Build(v)) {
-            g_ready = true; // so that the programs made so far are deleted
-            DeletePrograms();
-            g_ready = false;
-            UseProgram(0);
-            return false;
-        }
+    for (bool &failed : g_buildFailed) {
+        failed = false;
+    }
+    // The plainest program proves the shaders build here; the others follow
+    // when needed.
+    if (!Build(0)) {
+        g_ready = true; // so that the programs made so far are deleted
+        DeletePrograms();
+        g_ready = false;
+        UseProgram(0);
+        return false;
     }
     // GL's initial state, made known.
     glDisable(GL_BLEND);
@@ -757,6 +776,22 @@ bool Init()
     g_stack[0].Identity();
     g_projection.Identity();
     return g_ready;
+}
+
+bool PrepareNextProgram()
+{
+    if (!g_ready) {
+        return false;
+    }
+    for (int v = 0; v < Variant_Count; ++v) {
+        if (IsVariant(v) && g_programs[v].id == 0 && !g_buildFailed[v]) {
+            const GLuint current = g_held.program;
+            BuildOnce(v);
+            UseProgram(current);
+            return true;
+        }
+    }
+    return false;
 }
 
 void Release()

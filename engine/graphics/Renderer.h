@@ -52,6 +52,10 @@ constexpr int kMatrixStackDepth = 32;
 // context, after its entry points are loaded. A shader that fails is reported
 // with its name and the driver's log, and the answer is false.
 bool Init();
+// Init makes only the plainest program; each other one is made when first
+// drawn with. This makes the next one still missing
+// (a loading screen's spare frame can take it) and answers whether one was made.
+bool PrepareNextProgram();
 // Forgets the context's objects (the context is going away).
 void Release();
 bool IsReady();

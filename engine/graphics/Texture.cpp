@@ -155,16 +155,22 @@ bool ResampleNearest(Image &image, int width, int height)
     return true;
 }
 
+bool DecodeImageFile(const FileData &file, Image &out)
+{
+    if (file.Type() == FileType_Png) {
+        return DecodePng(file.Data(), file.Size(), out);
+    }
+    if (file.Type() == FileType_Jpeg) {
+        return DecodeJpeg(file.Data(), file.Size(), out);
+    }
+    out.Reset();
+    return false;
+}
+
 bool Texture2D::LoadFromFile(const FileData &file)
 {
     Image image;
-    bool decoded = false;
-    if (file.Type() == FileType_Png) {
-        decoded = DecodePng(file.Data(), file.Size(), image);
-    } else if (file.Type() == FileType_Jpeg) {
-        decoded = DecodeJpeg(file.Data(), file.Size(), image);
-    }
-    return decoded && Upload(image);
+    return DecodeImageFile(file, image) && Upload(image);
 }
 
 bool Texture2D::Upload(Image &image)

@@ -66,6 +66,9 @@ public:
     void Bind() override;
     // Decodes a PNG or JPEG and uploads it; answers whether the texture is ready.
     bool LoadFromFile(const FileData &file);
+    // The upload half of LoadFromFile, for an image decoded elsewhere (maybe
+    // on another thread); the image may be resampled on the way.
+    bool LoadFromImage(Image &image) { return Upload(image); }
 
     // The resource registry's way in.
     void SetParams(const ResourceParam (&params)[kResourceParams]) { SetParameters(params, kResourceParams); }
@@ -89,6 +92,10 @@ private:
     bool m_opaque = false;
     bool m_plainWhite = false;
 };
+
+// The decoding half of a texture's load: a PNG or JPEG file by its type into
+// RGBA pixels. Touches no GL and no shared state, so any thread may run it.
+bool DecodeImageFile(const FileData &file, Image &out);
 
 // The largest side the nearest-neighbour resampler makes.
 constexpr int kMaxResampledSide = 2048;

@@ -342,3 +342,76 @@ TEST_F(GameManagerTest, ButtonsTakeOnlyPressesThatBeginAfterTheScreenHasEntered)
     tick();
     EXPECT_EQ(screen->Clicks(), "1.000000");
 }
+
+TEST_F(GameManagerTest, ContentLoadedAheadOutlivesTheSwitchUntilTheNextScreenHasEntered)
+{
+    // A model needs no GL: a one-triangle OBJ in a scratch folder.
+    char folder[] = "/tmp/snapmaw-ahead-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string path = std::string(folder) + "/shape.obj";
+    TestSupport::ResourceFolder::Write(path, "o tri\nv 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n");
+    manager->GetResources()->Add(ResourceParser::MakeEntry(ResourceKind_Model, HashName("shape"), path.c_str()));
+    struct Cleanup {
+        const char *folder;
+        ~Cleanup()
+        {
+            Resources::Instance()->Clear();
+            std::filesystem::remove_all(folder);
+        }
+    } cleanup{folder};
+    const Resource *entry = manager->GetResources()->Find(HashName("shape"));
+
+    Add(0);
+    Add(1);
+    manager->Tick();
+    const char *const names[] = {"not-listed", "shape", "also-not-listed"};
+    manager->LoadAhead(names, 3);
+    manager->Tick();
+    EXPECT_EQ(entry->LoadedObject(), nullptr); // nothing before the first frame is drawn
+    manager->Draw();
+    manager->Tick();
+    ASSERT_NE(entry->LoadedObject(), nullptr);
+    EXPECT_EQ(entry->LoadedObject()->RefCount(), 2); // the registry's and the look-ahead's
+    EXPECT_EQ(manager->AheadPending(), 1u);
+
+    // The switch unloads what only the registry holds; the entry loaded ahead
+    // is still there for the new screen, then let go.
+    manager->RequestState(1);
+    manager->Tick();
+    ASSERT_NE(entry->LoadedObject(), nullptr);
+    EXPECT_EQ(entry->LoadedObject()->RefCount(), 1);
+    EXPECT_EQ(manager->AheadPending(), 0u);
+    manager->RequestState(0);
+    manager->Tick();
+    EXPECT_EQ(entry->LoadedObject(), nullptr);
+}
+
+TEST_F(GameManagerTest, DeferredSoundDeviceOpensAfterTheFirstDrawnFrame)
+{
+    GameManager::DestroyInstance();
+    GameManager::DeferAudioStart(true);
+    manager = GameManager::Instance();
+    GameManager::DeferAudioStart(false);
+    Add(0);
+    EXPECT_FALSE(manager->IsAudioStarted());
+    manager->Tick();
+    EXPECT_FALSE(manager->IsAudioStarted());
+    manager->Draw();
+    manager->Tick();
+    EXPECT_TRUE(manager->IsAudioStarted());
+
+    // A switch to a second screen before any frame was drawn asks for the
+    // device first.
+    GameManager::DestroyInstance();
+    GameManager::DeferAudioStart(true);
+    manager = GameManager::Instance();
+    GameManager::DeferAudioStart(false);
+    Add(0);
+    Add(1);
+    manager->Tick();
+    EXPECT_FALSE(manager->IsAudioStarted());
+    manager->RequestState(1);
+    manager->Tick();
+    EXPECT_EQ(manager->CurrentState()->Id(), 1u);
+    EXPECT_TRUE(manager->IsAudioStarted());
+}
