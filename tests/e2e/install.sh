@@ -107,7 +107,16 @@ bars_are_backdrop() {
   done
 }
 e2e_wait "the bars beside the phone screen to show the backdrop" 120 bars_are_backdrop
-[ "$(e2e_colour "$E2E_OUT/install_08_wide.png" 450 350)" != dark ] || e2e_fail "no phone screen in the middle"
+# Any of a few points inside the phone screen proves it is there; one point
+# alone can land on the crocodile's dark outline.
+phone_shown() {
+  local point
+  for point in "450 350" "450 60" "300 600" "600 600"; do
+    [ "$(e2e_colour "$E2E_OUT/install_08_wide.png" $point)" != dark ] && return 0
+  done
+  return 1
+}
+phone_shown || e2e_fail "no phone screen in the middle"
 # Without a window manager the keys go to the window under the pointer.
 xdotool mousemove --window "$SNAPMAW_WINDOW" 450 350
 xdotool key F11
