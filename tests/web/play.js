@@ -97,7 +97,13 @@ async function openPage(browser, url, log) {
   const page = await browser.newPage();
   await page.setViewport({ width: 360, height: 640, deviceScaleFactor: 2, hasTouch: true, isMobile: true });
   page.on('pageerror', (error) => failures.push(`page error: ${error.message}`));
-  page.on('requestfailed', (request) => failures.push(`request failed: ${request.url()}`));
+  // A song dropped while it loads, or a reload, cancels a request; that is no fault.
+  page.on('requestfailed', (request) => {
+    const reason = request.failure() ? request.failure().errorText : '';
+    if (!request.url().startsWith('blob:') && reason !== 'net::ERR_ABORTED') {
+      failures.push(`request failed (${reason}): ${request.url()}`);
+    }
+  });
   page.on('response', (response) => {
     if (response.status() >= 400) failures.push(`HTTP ${response.status()}: ${response.url()}`);
   });
