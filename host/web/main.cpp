@@ -274,6 +274,20 @@ extern "C" EMSCRIPTEN_KEEPALIVE double snapmaw_logic_milliseconds()
     return mean;
 }
 
+// Runs the game's logic `count` times in a row on the current screen, as
+// bench/logic_bench.cpp does on the desktop; answers milliseconds per tick.
+extern "C" EMSCRIPTEN_KEEPALIVE double snapmaw_time_ticks(int count)
+{
+    if (count < 1) {
+        return 0.0;
+    }
+    const double start = emscripten_get_now();
+    for (int i = 0; i < count; ++i) {
+        g_host.manager->Tick();
+    }
+    return (emscripten_get_now() - start) / count;
+}
+
 int main()
 {
     Tolva::SetReportProgram("snapmaw");
