@@ -38,11 +38,11 @@ browser="$(node tests/web/figures.js build-web 5 2000)"
 echo "$browser"
 
 echo "== On the desktop (bench_logic, the same ticks)"
-desktop="$(ALSOFT_DRIVERS=null build-bench/bench/bench_logic --benchmark_format=csv 2>/dev/null | grep -E '^"?(menu|game)')"
+desktop="$(ALSOFT_DRIVERS=null build-bench/bench/bench_logic --benchmark_format=csv 2>/dev/null | grep -E '^"(menu|game)/')"
 for screen in menu game; do
   web_ms="$(awk -v s="${screen}_logic_ms" '$1 == s { print $2 }' <<<"$browser")"
   # CSV: name,iterations,real_time,cpu_time,time_unit,...
-  desktop_us="$(awk -F, -v s="$screen" '{ gsub(/"/, "", $1) } $1 == s { print $3 }' <<<"$desktop")"
+  desktop_us="$(awk -F, -v s="$screen" '{ gsub(/"/, "", $1); sub(/\/.*/, "", $1) } $1 == s { print $3 }' <<<"$desktop")"
   awk -v s="$screen" -v w="$web_ms" -v d="$desktop_us" 'BEGIN {
     printf "%-5s logic per frame: browser %.1f us, desktop %.1f us, browser / desktop %.2f\n", s, w * 1000, d, (w * 1000) / d }'
 done

@@ -44,6 +44,8 @@ async function main() {
     browser = await launch(profile);
     let page = await openPage(browser, url, log);
     await toMenu(page, 'web_01_menu');
+    // The page as a phone shows it, for the README.
+    fs.copyFileSync(path.join(out, 'web_01_menu.png'), path.join(out, 'page.png'));
     console.log(`the menu shows (first frame ${await page.evaluate(() => document.body.dataset.firstFrame)} ms after load)`);
 
     // Multi-player off, through the options screen as a player does it.
@@ -85,7 +87,6 @@ async function main() {
     }
     await until('the decision screen', 120, async () => (await screenOf(page)) === 'decision');
     await until('the decision\'s buttons', 60, () => shows(page, 'web_08_decision', DECISION));
-    fs.copyFileSync(path.join(out, 'web_08_decision.png'), path.join(out, 'page.png'));
     console.log('the decision screen shows');
 
     // The switch outlives the browser itself.
