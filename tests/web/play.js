@@ -5,8 +5,9 @@
 //
 // The menu appears; Options switches multi-player off, which survives a
 // reload; Play then starts a game for one; the teeth are tapped one by one
-// until the jaw snaps; the decision screen appears; and after a browser
-// restart on the same profile the switch is still off. Screens are known
+// until the jaw snaps; the decision screen appears; turned to landscape the
+// page keeps the game's shape; and after a browser restart on the same
+// profile the switch is still off. Screens are known
 // by the page's data-screen attribute (set by the web host) and by colours
 // at points of the 640 x 960 reference screen, as the desktop plays do.
 // A page error, a failed request or a WebGL error fails the test. Every
@@ -89,12 +90,27 @@ async function main() {
     await until('the decision\'s buttons', 60, () => shows(page, 'web_08_decision', DECISION));
     console.log('the decision screen shows');
 
+    // Turned to landscape: the canvas takes the new size at the screen's
+    // pixel density, and the phone's 2 : 3 stands in the middle of the
+    // backdrop's dark green.
+    await page.setViewport({ width: 640, height: 360, deviceScaleFactor: 2, hasTouch: true, isMobile: true,
+                             isLandscape: true });
+    await until('the canvas at 1280 x 720 pixels', 60, () => page.evaluate(() => {
+      const canvas = document.getElementById('canvas');
+      return canvas.width === 1280 && canvas.height === 720;
+    }));
+    await until('the decision screen letterboxed', 60, async () => {
+      const [left, right] = await look(page, 'web_09_landscape', [[-150, 480], [790, 480]]);
+      return left === 'dark' && right === 'dark' && (await shows(page, 'web_09_landscape', DECISION));
+    });
+    console.log('turned to landscape, the game keeps its shape in the middle');
+
     // The switch outlives the browser itself.
     await browser.close();
     browser = await launch(profile);
     page = await openPage(browser, url, log);
-    await toMenu(page, 'web_09_menu_restarted');
-    await openOptions(page, 'web_10_options_restarted', MULTIPLAYER_OFF);
+    await toMenu(page, 'web_10_menu_restarted');
+    await openOptions(page, 'web_11_options_restarted', MULTIPLAYER_OFF);
     console.log('after a browser restart multi-player is still off');
     check();
     console.log(`1 passed, 0 failed (${pictures.count} pictures in ${out})`);
