@@ -5,7 +5,6 @@
 
 namespace Tolva {
 
-#if defined(TOLVA_WEB)
 namespace {
 
 // Exactly representable powers of ten.
@@ -17,10 +16,8 @@ bool IsDigit(char c)
     return c >= '0' && c <= '9';
 }
 
-// Plain decimals with at most 15 significant digits and a small power of
-// ten: both the digits and the power are exact doubles, so one
-// multiplication or division rounds correctly, as strtod does. Answers
-// false for anything else.
+} // namespace
+
 bool ReadShortDecimal(const char *text, double &value, const char *&stop)
 {
     const char *p = text;
@@ -74,9 +71,6 @@ bool ReadShortDecimal(const char *text, double &value, const char *&stop)
     stop = p;
     return true;
 }
-
-} // namespace
-#endif
 
 double ReadDouble(const char *text, char **end)
 {

@@ -10,4 +10,10 @@ namespace Tolva {
 // rounds them; everything else goes to strtod.
 double ReadDouble(const char *text, char **end = nullptr);
 
+// The direct way: plain decimals of at most 15 significant digits, without
+// an exponent, after optional white space and sign. Both the digits and the
+// power of ten are exact doubles, so one division rounds as strtod does.
+// Answers false, leaving `value` and `stop` as they were, for anything else.
+bool ReadShortDecimal(const char *text, double &value, const char *&stop);
+
 } // namespace Tolva
