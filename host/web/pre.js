@@ -8,14 +8,17 @@ Module['preRun'].push(function() {
   var folder = '/snapmaw';
   FS.mkdir(folder);
   FS.mount(IDBFS, {}, folder);
+  // Reading them in writes them into the folder; that is no save.
+  var watching = false;
   addRunDependency('snapmaw-documents');
   FS.syncfs(true, function(error) {
     if (error) console.warn('snapmaw: the saved settings could not be read:', error);
+    watching = true;
     removeRunDependency('snapmaw-documents');
   });
 
   var inFolder = function(path) {
-    return typeof path === 'string' && path.indexOf(folder + '/') === 0;
+    return watching && typeof path === 'string' && path.indexOf(folder + '/') === 0;
   };
   // A save is a temporary file written, closed and renamed into place, all
   // within one frame: the flush waits for the frame's end, so it never
