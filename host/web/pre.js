@@ -1,8 +1,14 @@
-// Runs before the game's main(): the player's files (settings, high scores)
+// Before the game's main(): the player's files (settings, high scores)
 // live in /snapmaw on IndexedDB. It is read in before the game starts, and
 // written back whenever a file there has been written or replaced, so that
 // what the game saved survives reloads and browser restarts. Without
 // IndexedDB (some private windows) the files last as long as the page.
+// The database is opened at once, while the program still downloads, so
+// that its opening does not wait for the download.
+Module['preInit'] = Module['preInit'] || [];
+Module['preInit'].push(function() {
+  if (typeof indexedDB !== 'undefined') IDBFS.getDB('/snapmaw', function() {});
+});
 Module['preRun'] = Module['preRun'] || [];
 Module['preRun'].push(function() {
   var folder = '/snapmaw';

@@ -36,6 +36,14 @@ async function main() {
       const ms = await until('the first frame', 120,
         () => page.evaluate(() => Number(document.body.dataset.firstFrame || 0)));
       firstFrames.push(ms);
+      const phases = await page.evaluate(() => {
+        const entry = (name) => performance.getEntriesByType('resource').find((e) => e.name.endsWith(name));
+        const data = entry('snapmaw.data');
+        return { script: Math.round(entry('snapmaw.js').startTime), data: data ? Math.round(data.responseEnd) : 0,
+                 started: Number(document.body.dataset.started) };
+      });
+      console.log(`  load ${i + 1}: script requested at ${phases.script} ms, content in at ${phases.data} ms, ` +
+                  `program started at ${phases.started} ms, first frame at ${ms} ms`);
       await browser.close();
     }
     console.log(`first_frame_ms ${median(firstFrames)} (median of ${loads} fresh loads: ${firstFrames.join(' ')})`);
