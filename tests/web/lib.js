@@ -12,6 +12,7 @@ const puppeteer = require('puppeteer-core');
 const MENU = [[335, 672, 'green'], [335, 784, 'blue']];
 const PLAY_BUTTON = [460, 672];
 const OPTIONS_BUTTON = [460, 784];
+const QUIT_BUTTON = [460, 896];
 const OPTION_MULTIPLAYER = [320, 490];
 const OPTIONS_BACK = [320, 860];
 const MULTIPLAYER_ON = [[500, 470, 'green'], [510, 370, 'green']];
@@ -19,6 +20,7 @@ const MULTIPLAYER_OFF = [[500, 470, 'other'], [510, 370, 'green']];
 const GAME = [[320, 200, 'green'], [320, 300, 'green'], [320, 700, 'red']];
 const BITE_POINTS = [[320, 700], [320, 800]];
 const DECISION = [[150, 640, 'green'], [150, 750, 'orange']];
+const DECISION_MENU_BUTTON = [320, 860];
 const TEETH = [[451, 531], [444, 601], [425, 694], [413, 782], [390, 879],
                [250, 879], [227, 782], [215, 694], [196, 601], [189, 531]];
 
@@ -192,7 +194,7 @@ async function openOptions(page, name, switchShows) {
 }
 
 module.exports = {
-  MENU, PLAY_BUTTON, OPTIONS_BUTTON, OPTION_MULTIPLAYER, OPTIONS_BACK, MULTIPLAYER_ON, MULTIPLAYER_OFF,
-  GAME, BITE_POINTS, DECISION, TEETH, failures, pictures, serve, launch, openPage, check, until,
+  MENU, PLAY_BUTTON, OPTIONS_BUTTON, QUIT_BUTTON, OPTION_MULTIPLAYER, OPTIONS_BACK, MULTIPLAYER_ON, MULTIPLAYER_OFF,
+  GAME, BITE_POINTS, DECISION, DECISION_MENU_BUTTON, TEETH, failures, pictures, serve, launch, openPage, check, until,
   screenOf, look, shows, tap, tapUntil, toMenu, openOptions,
 };

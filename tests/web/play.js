@@ -6,8 +6,8 @@
 // The menu appears; Options switches multi-player off, which survives a
 // reload; Play then starts a game for one; the teeth are tapped one by one
 // until the jaw snaps; the decision screen appears; turned to landscape the
-// page keeps the game's shape; and after a browser restart on the same
-// profile the switch is still off. Screens are known
+// page keeps the game's shape; Quit ends the game on the page; and after a
+// browser restart on the same profile the switch is still off. Screens are known
 // by the page's data-screen attribute (set by the web host) and by colours
 // at points of the 640 x 960 reference screen, as the desktop plays do.
 // A page error, a failed request or a WebGL error fails the test. Every
@@ -21,7 +21,7 @@ const os = require('os');
 const path = require('path');
 const {
   PLAY_BUTTON, OPTION_MULTIPLAYER, OPTIONS_BACK, MULTIPLAYER_ON, MULTIPLAYER_OFF, GAME, BITE_POINTS,
-  DECISION, TEETH, pictures, serve, launch, openPage, check, until, screenOf, look, shows, tapUntil,
+  DECISION, DECISION_MENU_BUTTON, QUIT_BUTTON, TEETH, pictures, serve, launch, openPage, check, until, screenOf, look, shows, tapUntil,
   toMenu, openOptions,
 } = require('./lib');
 
@@ -104,6 +104,14 @@ async function main() {
       return left === 'dark' && right === 'dark' && (await shows(page, 'web_09_landscape', DECISION));
     });
     console.log('turned to landscape, the game keeps its shape in the middle');
+
+    // Back to the menu and Quit: the page says goodbye and offers another go.
+    await tapUntil(page, 'the menu', 60, DECISION_MENU_BUTTON, async () => (await screenOf(page)) === 'menu');
+    await tapUntil(page, 'the goodbye', 60, QUIT_BUTTON, async () => ['quit', 'ended'].includes(await screenOf(page)));
+    await until('the game to end', 60, async () => (await screenOf(page)) === 'ended');
+    await until('the Play again button', 30, () => page.evaluate(() =>
+      getComputedStyle(document.getElementById('again')).display !== 'none'));
+    console.log('Quit ended the game on the page');
 
     // The switch outlives the browser itself.
     await browser.close();
