@@ -3,14 +3,16 @@
 # stands in for them there (stb_image for libpng and libjpeg, stb_truetype
 # behind the part of FreeType's interface the fonts use, WebGL 1 through the
 # OpenGL ES 2.0 headers instead of GLEW, the page's <audio> for GStreamer).
-# OpenAL is Emscripten's own, over Web Audio.
+# OpenAL is Emscripten's own, over Web Audio; the effects come packed as Ogg
+# Vorbis and stb_vorbis decodes them into its PCM.
 list(REMOVE_ITEM TOLVA_SOURCES
   ${CMAKE_CURRENT_SOURCE_DIR}/graphics/Image.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/audio/Song.cpp)
 list(APPEND TOLVA_SOURCES
   ${CMAKE_CURRENT_SOURCE_DIR}/graphics/web/ImageWeb.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/graphics/web/FreeTypeWeb.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/audio/web/SongWeb.cpp)
+  ${CMAKE_CURRENT_SOURCE_DIR}/audio/web/SongWeb.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/audio/web/SoundDecodeWeb.cpp)
 
 # Debian's libstb-dev; only its header folder, never the rest of /usr/include.
 find_path(STB_INCLUDE_DIR stb_image.h stb_truetype.h PATHS /usr/include/stb
