@@ -15,6 +15,8 @@ packages=(
   xvfb xauth xdotool x11-utils x11-apps imagemagick
   desktop-file-utils appstream dpkg-dev
   clang libclang-rt-14-dev
+  # the browser version (scripts/build-web.sh) and its test in chromium
+  emscripten libstb-dev chromium nodejs lame vorbis-tools fonttools
   # the reader benchmarks' peers (bench/ only; the game links none of them)
   libpugixml-dev librapidxml-dev libexpat1-dev libtinyxml2-dev libtinyobjloader-dev
 )
@@ -25,16 +27,26 @@ for p in "${packages[@]}"; do
     missing+=("$p")
   fi
 done
-
-if [ ${#missing[@]} -eq 0 ]; then
-  exit 0
+# npm comes with some builds of node; Debian's own node needs its package.
+if ! command -v npm >/dev/null; then
+  missing+=(npm)
 fi
 
-echo "Installing: ${missing[*]}"
-sudo=""
-if [ "$(id -u)" -ne 0 ]; then
-  sudo="sudo"
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "Installing: ${missing[*]}"
+  sudo=""
+  if [ "$(id -u)" -ne 0 ]; then
+    sudo="sudo"
+  fi
+  export DEBIAN_FRONTEND=noninteractive
+  $sudo apt-get update -q
+  $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
 fi
-export DEBIAN_FRONTEND=noninteractive
-$sudo apt-get update -q
-$sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
+
+# The browser test's modules, exactly as its lock file pins them; none of
+# them downloads a browser (the test drives Debian's chromium).
+web_tests="$(cd "$(dirname "${BASH_SOURCE[0]}")/../tests/web" && pwd)"
+if ! cmp -s "$web_tests/package-lock.json" "$web_tests/node_modules/.snapmaw-installed-lock"; then
+  (cd "$web_tests" && PUPPETEER_SKIP_DOWNLOAD=1 npm ci --no-audit --no-fund)
+  cp "$web_tests/package-lock.json" "$web_tests/node_modules/.snapmaw-installed-lock"
+fi

@@ -4,7 +4,8 @@
 #      (their own build folder); any finding fails the run;
 #   2. the fuzz targets (clang, libFuzzer) for a short, fixed number of runs
 #      on their seed corpus; any finding fails the run;
-#   3. the whole suite on the normal build, ending with CTest's summary.
+#   3. the whole suite on the normal build, the browser version played in a
+#      headless chromium among it, ending with CTest's summary.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$root"
@@ -46,4 +47,6 @@ done
 echo "== Build and test"
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSNAPMAW_TESTS=ON -DSNAPMAW_WERROR=ON >/dev/null
 cmake --build build -j "$jobs"
+echo "== Browser build (played by the test e2e.web)"
+bash scripts/build-web.sh
 ctest --test-dir build --output-on-failure --no-label-summary -j "$jobs"

@@ -5,6 +5,10 @@
 
 #include <climits>
 
+#ifdef TOLVA_WEB
+#include "engine/audio/web/SoundDecodeWeb.h"
+#endif
+
 namespace Tolva {
 
 namespace {
@@ -88,6 +92,15 @@ bool ReadWavLayout(const unsigned char *bytes, size_t size, WavLayout &layout)
 
 bool Sound::Load(const unsigned char *bytes, size_t size)
 {
+#ifdef TOLVA_WEB
+    // The browser's content holds the effects compressed: decoded, they are
+    // read as the WAV file they came from.
+    std::vector<unsigned char> decoded;
+    if (DecodeCompressedSound(bytes, size, decoded)) {
+        bytes = decoded.data();
+        size = decoded.size();
+    }
+#endif
     WavLayout wav;
     if (!ReadWavLayout(bytes, size, wav) || alcGetCurrentContext() == nullptr) {
         return false;

@@ -1,6 +1,7 @@
 #include "engine/core/String.h"
 
 #include "engine/core/FileRead.h"
+#include "engine/core/NumberText.h"
 
 #include <strings.h>
 #include <unistd.h>
@@ -400,7 +401,7 @@ long TString<C, Alloc>::ToInt() const
 template <class C, class Alloc>
 double TString<C, Alloc>::ToFloat() const
 {
-    return std::strtod(this->m_data, nullptr);
+    return ReadDouble(this->m_data);
 }
 
 template <class C, class Alloc>

@@ -140,6 +140,10 @@ bool ExtensionListHas(const char *extensions, const char *name)
 
 bool SupportsNonPowerOfTwo()
 {
+#if defined(TOLVA_GLES)
+    // ES 2.0 makes textures of any size (without mipmaps and repeating).
+    g_nonPowerOfTwo = 1;
+#endif
     if (g_nonPowerOfTwo == -1) {
         const char *extensions = reinterpret_cast<const char *>(glGetString(GL_EXTENSIONS));
         if (extensions == nullptr) {
@@ -155,7 +159,9 @@ bool SupportsNonPowerOfTwo()
             Renderer::BindTextureNow(probe);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+#if !defined(TOLVA_GLES)
             glTexParameteri(GL_TEXTURE_2D, GL_GENERATE_MIPMAP, GL_FALSE);
+#endif
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
             ClearGLErrors();

@@ -185,15 +185,24 @@ bool Texture2D::Upload(Image &image)
     m_depth = 0;
     Renderer::BindTextureNow(m_name);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, static_cast<GLint>(m_filter));
+#if defined(TOLVA_GLES)
+    // ES 2.0 makes mipmaps after the upload, and takes no mipmap mode for
+    // magnification (desktop GL refuses it and stays linear).
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, m_mipmaps != 0 ? GL_LINEAR : static_cast<GLint>(m_filter));
+#else
     // GL refuses the mipmap modes for magnification; it then stays linear.
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, static_cast<GLint>(m_filter));
     glTexParameteri(GL_TEXTURE_2D, GL_GENERATE_MIPMAP, m_mipmaps != 0 ? GL_TRUE : GL_FALSE);
     glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, m_anisotropy);
+#endif
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, static_cast<GLint>(m_wrap));
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, static_cast<GLint>(m_wrap));
 
-    const bool wantsPowerOfTwo =
-        (m_mipmaps != 0 && !SupportsMipmappedNonPowerOfTwo()) || !SupportsNonPowerOfTwo();
+    bool wantsPowerOfTwo = (m_mipmaps != 0 && !SupportsMipmappedNonPowerOfTwo()) || !SupportsNonPowerOfTwo();
+#if defined(TOLVA_GLES)
+    // ES 2.0 repeats only textures with power-of-two sides.
+    wantsPowerOfTwo = wantsPowerOfTwo || m_wrap == GL_REPEAT;
+#endif
     const int width = static_cast<int>(NextPowerOfTwo(static_cast<unsigned>(image.width)));
     const int height = static_cast<int>(NextPowerOfTwo(static_cast<unsigned>(image.height)));
     if (wantsPowerOfTwo && (width != image.width || height != image.height)) {
@@ -206,6 +215,11 @@ bool Texture2D::Upload(Image &image)
     ClearGLErrors();
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, image.width, image.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
                  image.pixels);
+#if defined(TOLVA_GLES)
+    if (m_mipmaps != 0) {
+        glGenerateMipmap(GL_TEXTURE_2D);
+    }
+#endif
     if (glGetError() != GL_NO_ERROR) {
         ReleaseGL();
         return false;

@@ -6,6 +6,8 @@
 #include "engine/graphics/Texture.h"
 #include "engine/graphics/VertexList.h"
 
+#include <cctype>
+#include <cerrno>
 #include <cfloat>
 #include <charconv>
 #include <cmath>
@@ -114,6 +116,50 @@ const char *ReadPlainDecimal(const char *p, const char *end, double &value)
     return q;
 }
 
+#if defined(TOLVA_WEB)
+// The browser build's C++ library has no floating-point from_chars; this
+// answers as it does (no leading space, no hexadecimal, the end of the
+// number read and range errors) through strtod on a bounded copy.
+std::from_chars_result FromChars(const char *start, const char *end, double &value)
+{
+    char text[80];
+    size_t length = 0;
+    const char *p = start;
+    if (p < end && *p == '-') {
+        text[length++] = *p++;
+    }
+    const bool hexLead = end - p >= 2 && p[0] == '0' && (p[1] == 'x' || p[1] == 'X');
+    if (p >= end || std::isspace(static_cast<unsigned char>(*p)) || *p == '+' || *p == '-') {
+        return {start, std::errc::invalid_argument};
+    }
+    if (hexLead) {
+        text[length++] = '0'; // "0x..." reads as the 0 alone
+    } else {
+        while (p < end && length + 1 < sizeof text) {
+            text[length++] = *p++;
+        }
+    }
+    text[length] = 0;
+    char *stop = nullptr;
+    errno = 0;
+    const double read = std::strtod(text, &stop);
+    if (stop == text) {
+        return {start, std::errc::invalid_argument};
+    }
+    const char *last = start + (stop - text);
+    if (errno == ERANGE) {
+        return {last, std::errc::result_out_of_range};
+    }
+    value = read;
+    return {last, std::errc()};
+}
+#else
+std::from_chars_result FromChars(const char *start, const char *end, double &value)
+{
+    return std::from_chars(start, end, value);
+}
+#endif
+
 const char *ReadNumber(const char *p, const char *end, float &out)
 {
     double plain = 0.0;
@@ -123,7 +169,7 @@ const char *ReadNumber(const char *p, const char *end, float &out)
     }
     const char *start = (*p == '+' && p + 1 < end && p[1] != '+' && p[1] != '-') ? p + 1 : p;
     double value = 0.0;
-    const std::from_chars_result read = std::from_chars(start, end, value);
+    const std::from_chars_result read = FromChars(start, end, value);
     if (read.ec == std::errc::invalid_argument) {
         return nullptr;
     }

@@ -2,6 +2,7 @@
 
 #include "engine/audio/MusicManager.h"
 #include "engine/audio/SoundManager.h"
+#include "engine/core/NumberText.h"
 #include "engine/layout/LayoutAnimation.h"
 
 #include <climits>
@@ -147,22 +148,22 @@ void Layout::SetVariable(NameHash name, const char *expression)
         break;
     }
     case '*':
-        slot->text.Format("%f", static_cast<double>(static_cast<float>(current * std::strtod(operand, nullptr))));
+        slot->text.Format("%f", static_cast<double>(static_cast<float>(current * ReadDouble(operand))));
         break;
     case '+':
-        slot->text.Format("%f", static_cast<double>(static_cast<float>(current + std::strtod(operand, nullptr))));
+        slot->text.Format("%f", static_cast<double>(static_cast<float>(current + ReadDouble(operand))));
         break;
     case '-':
-        slot->text.Format("%f", static_cast<double>(static_cast<float>(current - std::strtod(operand, nullptr))));
+        slot->text.Format("%f", static_cast<double>(static_cast<float>(current - ReadDouble(operand))));
         break;
     case '/': {
-        const double divisor = std::strtod(operand, nullptr);
+        const double divisor = ReadDouble(operand);
         const float q = divisor == 0.0 ? 0.0f : static_cast<float>(current / divisor);
         slot->text.Format("%f", static_cast<double>(q));
         break;
     }
     case ':': {
-        const double divisor = std::strtod(operand, nullptr);
+        const double divisor = ReadDouble(operand);
         const double q = divisor == 0.0 ? 0.0 : std::trunc(current / divisor);
         long n = 0;
         if (std::isfinite(q)) {
@@ -176,7 +177,7 @@ void Layout::SetVariable(NameHash name, const char *expression)
         slot->text.Assign(operand);
         break;
     case '~':
-        slot->text.Format("%f", static_cast<double>(static_cast<float>(1.0 - std::strtod(operand, nullptr))));
+        slot->text.Format("%f", static_cast<double>(static_cast<float>(1.0 - ReadDouble(operand))));
         break;
     default:
         slot->text.Assign(Resolve(expression));

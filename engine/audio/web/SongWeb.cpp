@@ -1,0 +1,153 @@
+// Music in the browser build: each song is an <audio> element of the page,
+// playing the packed file from memory and looping at its end. Browsers let
+// sound start only after the player has touched the page, so a song asked
+// to play before that starts at the first touch; a song the browser cannot
+// play, or a page without audio, stays silent. While the page is hidden
+// every song is paused, and resumed when it shows again.
+#include "engine/audio/Song.h"
+
+#include "engine/data/Settings.h"
+
+#include <emscripten.h>
+
+// The player handle that Song.h declares; here it names the page's element.
+struct _GstElement {
+    int element;
+};
+
+// clang-format off
+EM_JS(int, snapmaw_song_open, (const char *path, int loop), {
+    var songs = Module.snapmawSongs;
+    if (!songs) {
+        songs = Module.snapmawSongs = { next: 1, all: {}, touched: false };
+        var wake = function() {
+            songs.touched = true;
+            for (var id in songs.all) {
+                var song = songs.all[id];
+                if (song.wanted && !document.hidden) song.audio.play().catch(function() {});
+            }
+        };
+        ["pointerdown", "touchend", "mousedown", "keydown"].forEach(function(name) {
+            window.addEventListener(name, wake, true);
+        });
+        document.addEventListener("visibilitychange", function() {
+            if (document.hidden) {
+                for (var id in songs.all) songs.all[id].audio.pause();
+            } else {
+                wake();
+            }
+        });
+    }
+    if (typeof Audio === "undefined") return 0;
+    var name = UTF8ToString(path);
+    var bytes;
+    try {
+        bytes = FS.readFile(name);
+    } catch (e) {
+        return 0;
+    }
+    var dot = name.lastIndexOf(".");
+    var type = { ogg: "audio/ogg", oga: "audio/ogg", wav: "audio/wav", mp3: "audio/mpeg" }[
+        name.substring(dot + 1).toLowerCase()] || "application/octet-stream";
+    var audio = new Audio();
+    if (!audio.canPlayType(type)) return 0;
+    var url = URL.createObjectURL(new Blob([bytes], { type: type }));
+    audio.loop = loop != 0;
+    audio.preload = "auto";
+    audio.src = url;
+    var id = songs.next++;
+    songs.all[id] = { audio: audio, url: url, wanted: false };
+    return id;
+});
+
+EM_JS(void, snapmaw_song_close, (int id), {
+    var song = Module.snapmawSongs && Module.snapmawSongs.all[id];
+    if (!song) return;
+    song.audio.pause();
+    song.audio.removeAttribute("src");
+    URL.revokeObjectURL(song.url);
+    delete Module.snapmawSongs.all[id];
+});
+
+EM_JS(void, snapmaw_song_volume, (int id, double gain), {
+    var song = Module.snapmawSongs && Module.snapmawSongs.all[id];
+    if (song) song.audio.volume = Math.min(1, Math.max(0, gain));
+});
+
+EM_JS(void, snapmaw_song_play, (int id), {
+    var song = Module.snapmawSongs && Module.snapmawSongs.all[id];
+    if (!song) return;
+    song.wanted = true;
+    // Refused until the first touch, which then starts it.
+    if (!document.hidden) song.audio.play().catch(function() {});
+});
+
+EM_JS(double, snapmaw_song_gain, (int id), {
+    var song = Module.snapmawSongs && Module.snapmawSongs.all[id];
+    return song ? song.audio.volume : 0;
+});
+// clang-format on
+
+namespace Tolva {
+
+void UseSongAudioSink(const char *)
+{
+    // Songs always play on the page.
+}
+
+bool Song::Open()
+{
+    return OpenPath(Resources::Instance()->PathOf(m_id).CStr());
+}
+
+bool Song::OpenPath(const char *path)
+{
+    Close();
+    if (path == nullptr || path[0] == 0) {
+        return false;
+    }
+    const int element = snapmaw_song_open(path, m_loop ? 1 : 0);
+    if (element == 0) {
+        return false;
+    }
+    m_player = new GstElement{element};
+    return true;
+}
+
+void Song::Close()
+{
+    if (m_player != nullptr) {
+        snapmaw_song_close(m_player->element);
+        delete m_player;
+        m_player = nullptr;
+    }
+    m_bus = nullptr; // the page reports nothing the game waits for
+}
+
+void Song::SetVolume(float v)
+{
+    if (m_player == nullptr) {
+        return;
+    }
+    const long millibel = static_cast<long>(VolumeToMillibel(Settings::Instance()->MusicFactor() * v));
+    snapmaw_song_volume(m_player->element, MillibelToGain(millibel));
+}
+
+void Song::Run()
+{
+    if (m_player != nullptr) {
+        snapmaw_song_play(m_player->element);
+    }
+}
+
+void Song::ProcessEvents()
+{
+    // The element loops by itself and reports nothing the game waits for.
+}
+
+double Song::OutputGain() const
+{
+    return m_player != nullptr ? snapmaw_song_gain(m_player->element) : 0.0;
+}
+
+} // namespace Tolva

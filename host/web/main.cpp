@@ -1,0 +1,317 @@
+// The snapmaw program in a web browser. The page (index.html) holds one
+// canvas that fills it; the game draws on a WebGL 1 context there, at the
+// screen's own pixel density, keeping the phone's 2 : 3 inside the backdrop
+// colour as the desktop player's window does. The first finger on the canvas
+// (or the mouse) is the game's finger, Esc goes back, and frames follow the
+// browser's animation frames, paused while the page is hidden. The content
+// comes packed with the program; the player's files live on IndexedDB, which
+// pre.js mounts and reads before main() and writes back after every save.
+#include "engine/app/GameManager.h"
+#include "engine/app/GameState.h"
+#include "engine/audio/SoundManager.h"
+#include "engine/core/Report.h"
+#include "engine/data/PathBuilder.h"
+#include "engine/graphics/GLContext.h"
+#include "game/Screens.h"
+
+#include <emscripten.h>
+#include <emscripten/html5.h>
+
+#include <cmath>
+#include <string_view>
+
+// The page's side (index.html and Emscripten's OpenAL).
+// clang-format off
+EM_JS(void, snapmaw_show_screen, (const char *name), {
+    document.body.dataset.screen = UTF8ToString(name);
+});
+EM_JS(void, snapmaw_first_frame, (), {
+    if (Module.snapmawFirstFrame) Module.snapmawFirstFrame();
+});
+EM_JS(void, snapmaw_quit, (), {
+    if (Module.snapmawQuit) Module.snapmawQuit();
+});
+EM_JS(void, snapmaw_audio_rest, (int resting), {
+    if (typeof AL === "undefined" || !AL.currentCtx) return;
+    if (resting) AL.currentCtx.audioCtx.suspend(); else AL.currentCtx.audioCtx.resume();
+});
+EM_JS(void, snapmaw_reload, (), {
+    location.reload();
+});
+// clang-format on
+
+namespace {
+
+const char *const kCanvas = "#canvas";
+// Where pre.js mounts the IndexedDB folder.
+const char *const kDocuments = "/snapmaw/";
+// The phone's shape, width : height.
+constexpr float kAspect = 2.0f / 3.0f;
+// The dark green every transition passes through, around the phone screen.
+constexpr float kBackdrop[3] = {0x12 / 255.0f, 0x38 / 255.0f, 0x2a / 255.0f};
+// The screens' names by their ids, for the page's data-screen attribute.
+const char *const kScreenNames[] = {"splash", "menu", "quit", "options", "players", "game", "decision", "risk"};
+
+struct Host {
+    Tolva::GameManager *manager = nullptr;
+    EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context = 0;
+    bool drawing = false;
+    // The canvas's size in device pixels and the pixels per CSS pixel.
+    int width = 0;
+    int height = 0;
+    double pixelRatio = 1.0;
+    // The finger that plays, while one is down; others are ignored.
+    long finger = -1;
+    bool mouseDown = false;
+    const Tolva::GameState *shownScreen = nullptr;
+    unsigned long frames = 0;
+    // Time spent in the game's logic (Tick), since the last reading.
+    double logicMilliseconds = 0.0;
+    unsigned long logicFrames = 0;
+};
+
+Host g_host;
+
+void PushTouch(double cssX, double cssY, int phase)
+{
+    Tolva::TouchEvent touch;
+    touch.x = static_cast<float>(cssX * g_host.pixelRatio);
+    touch.y = static_cast<float>(cssY * g_host.pixelRatio);
+    touch.phase = phase;
+    touch.time = -1.0;
+    touch.id = 1;
+    g_host.manager->GetInput().Push(touch);
+}
+
+// Gives the canvas as many pixels as the screen shows it with, and the game
+// the view inside it; checked every frame, so that resizing, rotating and
+// zooming (which changes the pixel ratio) all come through.
+void FitCanvas()
+{
+    double cssWidth = 0.0;
+    double cssHeight = 0.0;
+    if (emscripten_get_element_css_size(kCanvas, &cssWidth, &cssHeight) != EMSCRIPTEN_RESULT_SUCCESS) {
+        return;
+    }
+    const double ratio = emscripten_get_device_pixel_ratio();
+    const int width = static_cast<int>(std::lround(cssWidth * ratio));
+    const int height = static_cast<int>(std::lround(cssHeight * ratio));
+    if (width < 1 || height < 1 || (width == g_host.width && height == g_host.height && ratio == g_host.pixelRatio)) {
+        return;
+    }
+    emscripten_set_canvas_element_size(kCanvas, width, height);
+    g_host.width = width;
+    g_host.height = height;
+    g_host.pixelRatio = ratio;
+    g_host.manager->Resize(width, height, kAspect);
+    Tolva::SetClearColor(kBackdrop[0], kBackdrop[1], kBackdrop[2], 1.0f);
+}
+
+void ShowScreen()
+{
+    const Tolva::GameState *current = g_host.manager->CurrentState();
+    if (current == g_host.shownScreen || current == nullptr) {
+        return;
+    }
+    g_host.shownScreen = current;
+    const unsigned id = current->Id();
+    const char *name = id < sizeof kScreenNames / sizeof kScreenNames[0] ? kScreenNames[id] : "other";
+    snapmaw_show_screen(name);
+}
+
+void Frame()
+{
+    FitCanvas();
+    const double start = emscripten_get_now();
+    g_host.manager->Tick();
+    g_host.logicMilliseconds += emscripten_get_now() - start;
+    ++g_host.logicFrames;
+    if (g_host.drawing) {
+        g_host.manager->Draw();
+    }
+    ShowScreen();
+    if (++g_host.frames == 1) {
+        snapmaw_first_frame();
+    }
+    if (!g_host.manager->IsRunning()) {
+        // Quit: the page says goodbye and offers to start again.
+        emscripten_cancel_main_loop();
+        snapmaw_quit();
+    }
+}
+
+EM_BOOL OnTouch(int type, const EmscriptenTouchEvent *event, void *)
+{
+    for (int i = 0; i < event->numTouches; ++i) {
+        const EmscriptenTouchPoint &point = event->touches[i];
+        if (!point.isChanged) {
+            continue;
+        }
+        if (type == EMSCRIPTEN_EVENT_TOUCHSTART) {
+            if (g_host.finger == -1 && !g_host.mouseDown) {
+                g_host.finger = point.identifier;
+                PushTouch(point.targetX, point.targetY, Tolva::TouchPhase_Down);
+            }
+        } else if (point.identifier == g_host.finger) {
+            if (type == EMSCRIPTEN_EVENT_TOUCHMOVE) {
+                PushTouch(point.targetX, point.targetY, Tolva::TouchPhase_Move);
+            } else {
+                PushTouch(point.targetX, point.targetY, Tolva::TouchPhase_Up);
+                g_host.finger = -1;
+            }
+        }
+    }
+    // Taken: no scrolling, zooming, or mouse events made up from the touch.
+    return EM_TRUE;
+}
+
+// The canvas lies at the page's top-left corner, so page coordinates are
+// canvas coordinates, also for a drag that leaves the canvas.
+EM_BOOL OnMouse(int type, const EmscriptenMouseEvent *event, void *)
+{
+    if (type == EMSCRIPTEN_EVENT_MOUSEDOWN) {
+        if (g_host.finger != -1 || g_host.mouseDown) {
+            return EM_TRUE;
+        }
+        g_host.mouseDown = true;
+        PushTouch(event->clientX, event->clientY, Tolva::TouchPhase_Down);
+        return EM_TRUE;
+    }
+    if (!g_host.mouseDown) {
+        return EM_FALSE;
+    }
+    if (type == EMSCRIPTEN_EVENT_MOUSEMOVE) {
+        PushTouch(event->clientX, event->clientY, Tolva::TouchPhase_Move);
+    } else if (type == EMSCRIPTEN_EVENT_MOUSEUP) {
+        g_host.mouseDown = false;
+        PushTouch(event->clientX, event->clientY, Tolva::TouchPhase_Up);
+    }
+    return EM_TRUE;
+}
+
+EM_BOOL OnKey(int, const EmscriptenKeyboardEvent *event, void *)
+{
+    if (std::string_view(event->key) != "Escape") {
+        return EM_FALSE;
+    }
+    Tolva::GameState *current = g_host.manager->CurrentState();
+    if (current != nullptr && g_host.manager->NextState() == nullptr) {
+        current->OnBack();
+    }
+    return EM_TRUE;
+}
+
+EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent *event, void *)
+{
+    // Sound effects play through OpenAL's audio context, which rests with
+    // the game; the songs pause themselves.
+    if (event->hidden) {
+        emscripten_pause_main_loop();
+        snapmaw_audio_rest(1);
+    } else {
+        snapmaw_audio_rest(0);
+        emscripten_resume_main_loop();
+    }
+    return EM_FALSE;
+}
+
+EM_BOOL OnContextLost(int, const void *, void *)
+{
+    // Every texture and buffer is gone with the context; the page starts
+    // again once the browser can give it a new one (the player's files are
+    // kept).
+    g_host.drawing = false;
+    return EM_TRUE;
+}
+
+EM_BOOL OnContextRestored(int, const void *, void *)
+{
+    snapmaw_reload();
+    return EM_TRUE;
+}
+
+bool MakeContext()
+{
+    EmscriptenWebGLContextAttributes attributes;
+    emscripten_webgl_init_context_attributes(&attributes);
+    attributes.alpha = EM_FALSE;
+    attributes.depth = EM_TRUE;
+    attributes.stencil = EM_TRUE;
+    attributes.antialias = EM_FALSE;
+    attributes.premultipliedAlpha = EM_FALSE;
+    attributes.majorVersion = 1;
+    attributes.minorVersion = 0;
+    attributes.enableExtensionsByDefault = EM_FALSE;
+    g_host.context = emscripten_webgl_create_context(kCanvas, &attributes);
+    if (g_host.context <= 0 || emscripten_webgl_make_context_current(g_host.context) != EMSCRIPTEN_RESULT_SUCCESS) {
+        Tolva::Report(nullptr, "this browser offers no WebGL; the game cannot be drawn");
+        return false;
+    }
+    if (Tolva::PrepareGL() == nullptr) {
+        Tolva::Report(nullptr, "the WebGL context could not be set up; the game cannot be drawn");
+        Tolva::ReleaseGL();
+        return false;
+    }
+    emscripten_set_webglcontextlost_callback(kCanvas, nullptr, EM_FALSE, OnContextLost);
+    emscripten_set_webglcontextrestored_callback(kCanvas, nullptr, EM_FALSE, OnContextRestored);
+    return true;
+}
+
+} // namespace
+
+// For the page and its tests: frames run so far, and the mean time of the
+// game's logic per frame in milliseconds since the last call.
+extern "C" EMSCRIPTEN_KEEPALIVE unsigned long snapmaw_frames()
+{
+    return g_host.frames;
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE double snapmaw_logic_milliseconds()
+{
+    const double mean = g_host.logicFrames > 0 ? g_host.logicMilliseconds / g_host.logicFrames : 0.0;
+    g_host.logicMilliseconds = 0.0;
+    g_host.logicFrames = 0;
+    return mean;
+}
+
+// Runs the game's logic `count` times in a row on the current screen, as
+// bench/logic_bench.cpp does on the desktop; answers milliseconds per tick.
+extern "C" EMSCRIPTEN_KEEPALIVE double snapmaw_time_ticks(int count)
+{
+    if (count < 1) {
+        return 0.0;
+    }
+    const double start = emscripten_get_now();
+    for (int i = 0; i < count; ++i) {
+        g_host.manager->Tick();
+    }
+    return (emscripten_get_now() - start) / count;
+}
+
+int main()
+{
+    Tolva::SetReportProgram("snapmaw");
+    Tolva::PathBuilder::Instance()->SetPrefix(Tolva::PathKind_Document, kDocuments);
+
+    g_host.manager = Tolva::GameManager::Instance();
+    Snapmaw::RegisterScreens(g_host.manager);
+    if (!g_host.manager->GetSoundManager()->IsOpen()) {
+        Tolva::Report(nullptr, "this browser offers no audio; the game runs muted");
+    }
+    g_host.drawing = MakeContext();
+    FitCanvas();
+
+    emscripten_set_touchstart_callback(kCanvas, nullptr, EM_FALSE, OnTouch);
+    emscripten_set_touchmove_callback(kCanvas, nullptr, EM_FALSE, OnTouch);
+    emscripten_set_touchend_callback(kCanvas, nullptr, EM_FALSE, OnTouch);
+    emscripten_set_touchcancel_callback(kCanvas, nullptr, EM_FALSE, OnTouch);
+    emscripten_set_mousedown_callback(kCanvas, nullptr, EM_FALSE, OnMouse);
+    emscripten_set_mousemove_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, OnMouse);
+    emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, OnMouse);
+    emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, OnKey);
+    emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, OnVisibility);
+
+    // Every animation frame; the browser skips them while the page is hidden.
+    emscripten_set_main_loop(Frame, 0, 0);
+    return 0;
+}

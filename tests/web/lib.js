@@ -1,0 +1,200 @@
+// What the browser plays share: the static server, chromium, where the
+// reference screen lies on the page, pictures and their colours, and taps.
+'use strict';
+
+const fs = require('fs');
+const http = require('http');
+const path = require('path');
+const { PNG } = require('pngjs');
+const puppeteer = require('puppeteer-core');
+
+// ---- What the plays look for (reference-screen points and colours) --------
+const MENU = [[335, 672, 'green'], [335, 784, 'blue']];
+const PLAY_BUTTON = [460, 672];
+const OPTIONS_BUTTON = [460, 784];
+const QUIT_BUTTON = [460, 896];
+const OPTION_MULTIPLAYER = [320, 490];
+const OPTIONS_BACK = [320, 860];
+const MULTIPLAYER_ON = [[500, 470, 'green'], [510, 370, 'green']];
+const MULTIPLAYER_OFF = [[500, 470, 'other'], [510, 370, 'green']];
+const GAME = [[320, 200, 'green'], [320, 300, 'green'], [320, 700, 'red']];
+const BITE_POINTS = [[320, 700], [320, 800]];
+const DECISION = [[150, 640, 'green'], [150, 750, 'orange']];
+const DECISION_MENU_BUTTON = [320, 860];
+const TEETH = [[451, 531], [444, 601], [425, 694], [413, 782], [390, 879],
+               [250, 879], [227, 782], [215, 694], [196, 601], [189, 531]];
+
+// The same names for colours as tests/e2e/lib.sh gives.
+function colourName(r, g, b) {
+  if (r + g + b < 120) return 'dark';
+  if (r > 215 && g > 215 && b > 215) return 'white';
+  if (g > r + 40 && g > b + 20) return 'green';
+  if (r > g + 40 && b > g + 40) return 'purple';
+  if (b > r + 40 && b > g + 20) return 'blue';
+  if (r > 180 && g > 150 && b < 110) return 'yellow';
+  if (r > 170 && g > 80 && g < 170 && b < 90) return 'orange';
+  if (r > g + 60 && r > b + 60) return 'red';
+  return 'other';
+}
+
+// ---- The static server ------------------------------------------------------
+const TYPES = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm',
+                '.data': 'application/octet-stream', '.png': 'image/png' };
+
+function serve(folder) {
+  const server = http.createServer((request, response) => {
+    const name = decodeURIComponent(new URL(request.url, 'http://x').pathname);
+    const file = path.join(folder, name === '/' ? 'index.html' : path.normalize(name));
+    if (!file.startsWith(path.resolve(folder) + path.sep)) {
+      response.writeHead(403).end();
+      return;
+    }
+    fs.readFile(file, (error, bytes) => {
+      if (error) {
+        response.writeHead(404).end();
+        return;
+      }
+      response.writeHead(200, { 'Content-Type': TYPES[path.extname(file)] || 'application/octet-stream' });
+      response.end(bytes);
+    });
+  });
+  return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
+}
+
+// ---- The browser --------------------------------------------------------------
+const failures = [];
+const pictures = { folder: '.', count: 0 };
+
+async function launch(profile) {
+  return puppeteer.launch({
+    executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
+    headless: true,
+    userDataDir: profile,
+    args: ['--no-sandbox', '--use-angle=swiftshader', '--enable-unsafe-swiftshader',
+           '--no-first-run', '--no-default-browser-check'],
+  });
+}
+
+async function openPage(browser, url, log) {
+  const page = await browser.newPage();
+  await page.setViewport({ width: 360, height: 640, deviceScaleFactor: 2, hasTouch: true, isMobile: true });
+  page.on('pageerror', (error) => failures.push(`page error: ${error.message}`));
+  // A song dropped while it loads, or a reload, cancels a request; that is no fault.
+  page.on('requestfailed', (request) => {
+    const reason = request.failure() ? request.failure().errorText : '';
+    if (!request.url().startsWith('blob:') && reason !== 'net::ERR_ABORTED') {
+      failures.push(`request failed (${reason}): ${request.url()}`);
+    }
+  });
+  page.on('response', (response) => {
+    if (response.status() >= 400) failures.push(`HTTP ${response.status()}: ${response.url()}`);
+  });
+  page.on('console', (message) => {
+    const text = message.text();
+    log.write(`console.${message.type()}: ${text}\n`);
+    if (/WebGL.*(INVALID|error|lost)|GL_INVALID|GL ERROR/i.test(text)) failures.push(`WebGL: ${text}`);
+  });
+  await page.goto(url);
+  return page;
+}
+
+function check() {
+  if (failures.length > 0) throw new Error(failures.join('\n'));
+}
+
+async function until(what, seconds, condition) {
+  const deadline = Date.now() + seconds * 1000;
+  for (;;) {
+    check();
+    const result = await condition();
+    if (result) return result;
+    if (Date.now() > deadline) throw new Error(`waited ${seconds} s for ${what}`);
+    await new Promise((resolve) => setTimeout(resolve, 100));
+  }
+}
+
+const screenOf = (page) => page.evaluate(() => document.body.dataset.screen);
+const framesOf = (page) => page.evaluate(() => (window.Module && Module._snapmaw_frames ? Module._snapmaw_frames() : 0));
+
+// Where a reference-screen point lies on the page, in CSS pixels: the game
+// keeps 2 : 3 in the middle of the canvas, which fills the page.
+async function place(page, x, y) {
+  const { width, height, ratio } = await page.evaluate(() => ({
+    width: window.innerWidth, height: window.innerHeight, ratio: window.devicePixelRatio }));
+  const W = Math.round(width * ratio);
+  const H = Math.round(height * ratio);
+  let w = Math.floor(H * 2 / 3);
+  let h = H;
+  if (w > W) {
+    w = W;
+    h = Math.floor(W * 3 / 2);
+  }
+  const left = Math.floor((W - w) / 2);
+  const top = H - h - Math.floor((H - h) / 2);
+  return { x: (left + x * w / 640) / ratio, y: (top + y * h / 960) / ratio, ratio };
+}
+
+// A picture of the page; answers the colour names at reference points.
+async function look(page, name, points) {
+  const bytes = await page.screenshot({ type: 'png' });
+  fs.writeFileSync(path.join(pictures.folder, `${name}.png`), bytes);
+  pictures.count += 1;
+  const png = PNG.sync.read(Buffer.from(bytes));
+  const names = [];
+  for (const [x, y] of points) {
+    const p = await place(page, x, y);
+    const px = Math.round(p.x * p.ratio);
+    const py = Math.round(p.y * p.ratio);
+    const i = (py * png.width + px) * 4;
+    names.push(colourName(png.data[i], png.data[i + 1], png.data[i + 2]));
+  }
+  return names;
+}
+
+async function shows(page, name, expected) {
+  const names = await look(page, name, expected.map(([x, y]) => [x, y]));
+  return expected.every(([, , colour], i) => names[i] === colour);
+}
+
+// A finger down at a reference point, held until the game has run two
+// frames with it, then lifted.
+async function tap(page, x, y) {
+  const p = await place(page, x, y);
+  const before = await framesOf(page);
+  await page.touchscreen.touchStart(p.x, p.y);
+  await until('two frames with the finger down', 30, async () => (await framesOf(page)) >= before + 2);
+  await page.touchscreen.touchEnd();
+}
+
+// Taps until the condition holds (a screen's buttons wait for its entry).
+async function tapUntil(page, what, seconds, [x, y], condition) {
+  const deadline = Date.now() + seconds * 1000;
+  for (;;) {
+    await tap(page, x, y);
+    const start = Date.now();
+    while (Date.now() - start < 1500) {
+      if (await condition()) return;
+      await new Promise((resolve) => setTimeout(resolve, 100));
+    }
+    check();
+    if (Date.now() > deadline) throw new Error(`tapped for ${seconds} s and waited for ${what}`);
+  }
+}
+
+async function toMenu(page, name) {
+  await until('the splash or the menu', 120, async () => ['splash', 'menu'].includes(await screenOf(page)));
+  await until('the menu', 120, async () => (await screenOf(page)) === 'menu');
+  await until('the menu\'s buttons', 60, () => shows(page, name, MENU));
+}
+
+async function openOptions(page, name, switchShows) {
+  await tapUntil(page, 'the options', 60, OPTIONS_BUTTON, async () => (await screenOf(page)) === 'options');
+  await until(`multi-player ${switchShows === MULTIPLAYER_OFF ? 'off' : 'on'}`, 60,
+    () => shows(page, name, switchShows));
+}
+
+module.exports = {
+  MENU, PLAY_BUTTON, OPTIONS_BUTTON, QUIT_BUTTON, OPTION_MULTIPLAYER, OPTIONS_BACK, MULTIPLAYER_ON, MULTIPLAYER_OFF,
+  GAME, BITE_POINTS, DECISION, DECISION_MENU_BUTTON, TEETH, failures, pictures, serve, launch, openPage, check, until,
+  screenOf, look, shows, tap, tapUntil, toMenu, openOptions,
+};

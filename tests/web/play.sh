@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Plays the browser build (scripts/build-web.sh makes it) in a headless
+# chromium; see play.js. Skipped (exit 77) when there is no browser build yet.
+# Usage: play.sh <web build folder> <output folder>
+set -euo pipefail
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+if [ ! -f "$1/index.html" ] || [ ! -f "$1/snapmaw.wasm" ]; then
+  echo "no browser build in $1: run scripts/build-web.sh first"
+  exit 77
+fi
+if [ ! -d "$here/node_modules/puppeteer-core" ]; then
+  echo "the test's modules are missing: run scripts/setup.sh (npm ci in tests/web)" >&2
+  exit 1
+fi
+exec node "$here/play.js" "$1" "$2"
