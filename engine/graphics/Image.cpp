@@ -11,27 +11,6 @@
 
 namespace Tolva {
 
-Image::~Image()
-{
-    Reset();
-}
-
-void Image::Adopt(unsigned char *newPixels, int newWidth, int newHeight)
-{
-    Reset();
-    pixels = newPixels;
-    width = newWidth;
-    height = newHeight;
-}
-
-void Image::Reset()
-{
-    std::free(pixels);
-    pixels = nullptr;
-    width = 0;
-    height = 0;
-}
-
 namespace {
 
 bool SizeAllowed(unsigned long width, unsigned long height)

@@ -26,27 +26,6 @@ static_assert(STBI_MAX_DIMENSIONS == Tolva::kMaxImageSide, "the decoder's limit 
 
 namespace Tolva {
 
-Image::~Image()
-{
-    Reset();
-}
-
-void Image::Adopt(unsigned char *newPixels, int newWidth, int newHeight)
-{
-    Reset();
-    pixels = newPixels;
-    width = newWidth;
-    height = newHeight;
-}
-
-void Image::Reset()
-{
-    std::free(pixels);
-    pixels = nullptr;
-    width = 0;
-    height = 0;
-}
-
 namespace {
 
 // Decodes to RGBA when the bytes are of the wanted kind and, for JPEG, have
