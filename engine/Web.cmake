@@ -14,6 +14,10 @@ list(APPEND TOLVA_SOURCES
   ${CMAKE_CURRENT_SOURCE_DIR}/audio/web/SongWeb.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/audio/web/SoundDecodeWeb.cpp)
 
+# stb_vorbis's integer arithmetic can overflow on a damaged stream: compiled
+# to wrap, which is defined, rather than left undefined.
+set_source_files_properties(${CMAKE_CURRENT_SOURCE_DIR}/audio/web/SoundDecodeWeb.cpp PROPERTIES COMPILE_OPTIONS -fwrapv)
+
 # Debian's libstb-dev; only its header folder, never the rest of /usr/include.
 find_path(STB_INCLUDE_DIR stb_image.h stb_truetype.h PATHS /usr/include/stb
   NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH)

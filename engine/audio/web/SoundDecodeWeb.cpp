@@ -19,6 +19,7 @@ constexpr int kMinFrequency = 1000;
 constexpr int kMaxFrequency = 384000;
 constexpr size_t kHeaderBytes = 44;
 constexpr int kChunkFrames = 4096;
+constexpr size_t kArenaBytes = 256 * 1024; // the decoder's setup needs about 150 KB
 
 void Put32(unsigned char *p, uint32_t value)
 {
@@ -171,8 +172,20 @@ bool DecodeCompressedSound(const unsigned char *bytes, size_t size, std::vector<
     if (!PagesSound(bytes, size)) {
         return false;
     }
-    int error = 0;
-    stb_vorbis *vorbis = stb_vorbis_open_memory(bytes, static_cast<int>(size), &error, nullptr);
+    // All of the decoder's memory comes from an arena of ours, so nothing it
+    // sets up leaks when a damaged stream makes it give up half-way. Its need
+    // is known only by trying: a larger arena is tried while it runs short.
+    std::vector<char> arena;
+    stb_vorbis *vorbis = nullptr;
+    for (size_t arenaBytes : {kArenaBytes, kArenaBytes * 4, kArenaBytes * 16}) {
+        arena.assign(arenaBytes, 0);
+        stb_vorbis_alloc alloc{arena.data(), static_cast<int>(arena.size())};
+        int error = 0;
+        vorbis = stb_vorbis_open_memory(bytes, static_cast<int>(size), &error, &alloc);
+        if (vorbis != nullptr || error != VORBIS_outofmem) {
+            break;
+        }
+    }
     if (vorbis == nullptr) {
         return false;
     }
