@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <system_error>
 
 namespace Tolva {
 
@@ -194,12 +195,17 @@ bool GameManager::LoadOneAhead(NameHash id)
         picture->id = id;
         picture->file.reset(new FileData(entry->Path().CStr(), PathKind_Full));
         if (picture->file->Size() > 0) {
-            // The thread touches nothing but the picture it is handed.
-            m_decoding = std::async(std::launch::async, [](std::unique_ptr<DecodedPicture> p) {
-                p->decoded = DecodeImageFile(*p->file, p->image);
-                return p;
-            }, std::move(picture));
-            return true;
+            // The thread touches nothing but the picture it is handed. Where
+            // no thread can be made, pictures load in the frame from now on.
+            try {
+                m_decoding = std::async(std::launch::async, [](std::unique_ptr<DecodedPicture> p) {
+                    p->decoded = DecodeImageFile(*p->file, p->image);
+                    return p;
+                }, std::move(picture));
+                return true;
+            } catch (const std::system_error &) {
+                m_decodingThread = false;
+            }
         }
         // A file that cannot be read is left to the registry's own load.
     }

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -66,7 +67,10 @@ TEST_F(LoadAheadTest, PicturesDecodedOnTheThreadAreUploadedAndHeldUntilTheNextSc
     const char *const names[] = {"wide", "photo", "damaged"};
     manager->LoadAhead(names, 3);
     manager->Draw();
-    for (int frame = 0; frame < 500 && manager->AheadPending() > 0; ++frame) {
+    // Spare frames go to shader programs first, then to the pictures; the
+    // deadline is generous for a busy machine or a sanitizer build.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (manager->AheadPending() > 0 && std::chrono::steady_clock::now() < deadline) {
         manager->Tick();
         SleepMilliseconds(2);
     }

@@ -27,8 +27,10 @@ namespace {
 
 constexpr FT_Error kOk = 0;
 constexpr FT_Error kFailed = 1;
-// The smallest file with a table directory; stb_truetype reads no further
-// than the tables that directory names.
+// The smallest file with a table directory. stb_truetype trusts the offsets
+// and counts inside a font file, so the browser build reads only the fonts
+// packed with it (its own content, made at build time from the desktop's),
+// never a font from outside; the desktop's FreeType checks every file.
 constexpr FT_Long kMinFontBytes = 12;
 
 struct Font {
