@@ -17,6 +17,7 @@
 #include <FL/Fl_Input_Choice.H>
 #include <FL/Fl_PNG_Image.H>
 
+#include <GL/glx.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -30,6 +31,12 @@
 namespace SnapmawHost {
 
 namespace {
+
+// GL entry points by name, from GLX (the context is the panel's GLX one).
+void (*LookUpGLEntry(const char *name))()
+{
+    return glXGetProcAddressARB(reinterpret_cast<const GLubyte *>(name));
+}
 
 constexpr int kGLMode = FL_RGB | FL_ALPHA | FL_DOUBLE | FL_DEPTH | FL_STENCIL;
 
@@ -303,6 +310,7 @@ void MainWindow::ShowAndPrepare(bool fullscreen)
     }
     m_panel->show();
     m_panel->make_current();
+    Tolva::SetGLEntryLookup(LookUpGLEntry);
     const char *version = m_panel->context() != nullptr ? Tolva::PrepareGL() : nullptr;
     if (version == nullptr) {
         Tolva::Report(std::getenv("DISPLAY"), "no OpenGL context could be made and set up; the game cannot be drawn");

@@ -20,15 +20,67 @@ int g_nonPowerOfTwo = -1;
 // every entry point is loaded all the same.
 constexpr GLenum kGlewNoGlxDisplay = 4;
 
+GLEntryLookup g_lookup = nullptr;
+
+#if !defined(TOLVA_GLES)
+// The entry points past GL 1.1 that the engine calls, loaded into GLEW's own
+// pointers so that every caller (and the drawing benchmark's call counter)
+// goes through them as before. scripts/check-gl-entries.sh keeps this list
+// complete.
+struct GLEntry {
+    const char *name;
+    void *slot; // the address of GLEW's pointer
+};
+#define TOLVA_GL_ENTRY(name) {"gl" #name, reinterpret_cast<void *>(&__glew##name)}
+const GLEntry kGLEntries[] = {
+    TOLVA_GL_ENTRY(AttachShader),     TOLVA_GL_ENTRY(BindAttribLocation),
+    TOLVA_GL_ENTRY(BindBuffer),       TOLVA_GL_ENTRY(BufferData),
+    TOLVA_GL_ENTRY(BufferSubData),    TOLVA_GL_ENTRY(CompileShader),
+    TOLVA_GL_ENTRY(CreateProgram),    TOLVA_GL_ENTRY(CreateShader),
+    TOLVA_GL_ENTRY(DeleteBuffers),    TOLVA_GL_ENTRY(DeleteProgram),
+    TOLVA_GL_ENTRY(DeleteShader),     TOLVA_GL_ENTRY(DisableVertexAttribArray),
+    TOLVA_GL_ENTRY(EnableVertexAttribArray), TOLVA_GL_ENTRY(GenBuffers),
+    TOLVA_GL_ENTRY(GetProgramInfoLog), TOLVA_GL_ENTRY(GetProgramiv),
+    TOLVA_GL_ENTRY(GetShaderInfoLog), TOLVA_GL_ENTRY(GetShaderiv),
+    TOLVA_GL_ENTRY(GetUniformLocation), TOLVA_GL_ENTRY(LinkProgram),
+    TOLVA_GL_ENTRY(ShaderSource),     TOLVA_GL_ENTRY(Uniform1f),
+    TOLVA_GL_ENTRY(Uniform1i),        TOLVA_GL_ENTRY(Uniform3fv),
+    TOLVA_GL_ENTRY(Uniform4fv),       TOLVA_GL_ENTRY(UniformMatrix3fv),
+    TOLVA_GL_ENTRY(UniformMatrix4fv), TOLVA_GL_ENTRY(UseProgram),
+    TOLVA_GL_ENTRY(VertexAttrib4f),   TOLVA_GL_ENTRY(VertexAttribPointer),
+};
+#undef TOLVA_GL_ENTRY
+
+// Answers false when the lookup lacks any of them; GLEW then loads them all.
+bool LoadEngineEntries(GLEntryLookup lookup)
+{
+    for (const GLEntry &entry : kGLEntries) {
+        void (*function)() = lookup(entry.name);
+        if (function == nullptr) {
+            return false;
+        }
+        std::memcpy(entry.slot, &function, sizeof function);
+    }
+    return true;
+}
+#endif
+
 } // namespace
 
 const char *PrepareGL()
 {
     g_nonPowerOfTwo = -1;
-    glewExperimental = GL_TRUE;
-    const GLenum status = glewInit();
-    if (status != GLEW_OK && status != kGlewNoGlxDisplay) {
-        return nullptr;
+#if !defined(TOLVA_GLES)
+    const bool loaded = g_lookup != nullptr && LoadEngineEntries(g_lookup);
+#else
+    const bool loaded = false;
+#endif
+    if (!loaded) {
+        glewExperimental = GL_TRUE;
+        const GLenum status = glewInit();
+        if (status != GLEW_OK && status != kGlewNoGlxDisplay) {
+            return nullptr;
+        }
     }
     const GLubyte *version = glGetString(GL_VERSION);
     if (version == nullptr) {
@@ -52,6 +104,11 @@ void ReleaseGL()
 {
     Renderer::Release();
     g_nonPowerOfTwo = -1;
+}
+
+void SetGLEntryLookup(GLEntryLookup lookup)
+{
+    g_lookup = lookup;
 }
 
 void SetSwapBuffersFunction(SwapBuffersFunction swap, void *user)

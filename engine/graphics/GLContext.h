@@ -14,6 +14,13 @@ const char *PrepareGL();
 // Forgets what was learnt about the context; called when it is released.
 void ReleaseGL();
 
+// The window system's lookup of a GL entry point by name. With one installed,
+// PrepareGL loads only the entry points the engine calls; without, every
+// entry point GLEW knows is looked up (thousands, a noticeable part of the
+// start-up).
+using GLEntryLookup = void (*(*)(const char *name))();
+void SetGLEntryLookup(GLEntryLookup lookup);
+
 // The window system's buffer swap; installed by whoever owns the context.
 using SwapBuffersFunction = void (*)(void *user);
 void SetSwapBuffersFunction(SwapBuffersFunction swap, void *user);

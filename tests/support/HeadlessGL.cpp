@@ -54,6 +54,9 @@ HeadlessGL::HeadlessGL(int width, int height)
         m_error = "context not current";
         return;
     }
+    // The engine's own entry points through EGL's lookup, as the game's host
+    // does through GLX's.
+    Tolva::SetGLEntryLookup(eglGetProcAddress);
     if (Tolva::PrepareGL() == nullptr) {
         m_error = "GL entry points not loaded";
         return;
