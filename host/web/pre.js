@@ -50,6 +50,11 @@ Module['preRun'].push(function() {
       }
     });
   };
+  // Whether a write-back runs or waits to run; the browser test waits for
+  // neither before it reloads.
+  Module['snapmawSaving'] = function() {
+    return syncing || planned || again;
+  };
   var plan = function() {
     if (!planned) {
       planned = true;

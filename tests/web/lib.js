@@ -16,7 +16,7 @@ const QUIT_BUTTON = [460, 896];
 const OPTION_MULTIPLAYER = [320, 490];
 const OPTIONS_BACK = [320, 860];
 const MULTIPLAYER_ON = [[500, 470, 'green'], [510, 370, 'green']];
-const MULTIPLAYER_OFF = [[500, 470, 'other'], [510, 370, 'green']];
+const MULTIPLAYER_OFF = [[500, 470, 'grey'], [510, 370, 'green']];
 const GAME = [[320, 200, 'green'], [320, 300, 'green'], [320, 700, 'red']];
 const BITE_POINTS = [[320, 700], [320, 800]];
 const DECISION = [[150, 640, 'green'], [150, 750, 'orange']];
@@ -24,7 +24,9 @@ const DECISION_MENU_BUTTON = [320, 860];
 const TEETH = [[451, 531], [444, 601], [425, 694], [413, 782], [390, 879],
                [250, 879], [227, 782], [215, 694], [196, 601], [189, 531]];
 
-// The same names for colours as tests/e2e/lib.sh gives.
+// The same names for colours as tests/e2e/lib.sh gives, and grey besides: the
+// off switch's own colour, slightly bluish, which a green switch fading
+// through it does not show (its green stays above its red).
 function colourName(r, g, b) {
   if (r + g + b < 120) return 'dark';
   if (r > 215 && g > 215 && b > 215) return 'white';
@@ -34,6 +36,7 @@ function colourName(r, g, b) {
   if (r > 180 && g > 150 && b < 110) return 'yellow';
   if (r > 170 && g > 80 && g < 170 && b < 90) return 'orange';
   if (r > g + 60 && r > b + 60) return 'red';
+  if (r + g + b > 330 && r + g + b < 560 && b >= r && g < r + 10 && b - r < 25) return 'grey';
   return 'other';
 }
 
@@ -151,9 +154,20 @@ async function look(page, name, points) {
   return names;
 }
 
+// A few frames of the game, however long they take.
+async function frames(page, count) {
+  const before = await framesOf(page);
+  await until(`${count} frames`, 30, async () => (await framesOf(page)) >= before + count);
+}
+
+// Whether the screen shows the expected colours on two pictures a few frames
+// apart, so that content passing by (a fade, a slide) is not taken for it.
 async function shows(page, name, expected) {
-  const names = await look(page, name, expected.map(([x, y]) => [x, y]));
-  return expected.every(([, , colour], i) => names[i] === colour);
+  const points = expected.map(([x, y]) => [x, y]);
+  const match = (names) => expected.every(([, , colour], i) => names[i] === colour);
+  if (!match(await look(page, name, points))) return false;
+  await frames(page, 3);
+  return match(await look(page, name, points));
 }
 
 // A finger down at a reference point, held until the game has run two
@@ -167,13 +181,18 @@ async function tap(page, x, y) {
 }
 
 // Taps until the condition holds (a screen's buttons wait for its entry).
+// A tap is repeated only after 1.5 s and ten frames both, so that slow
+// frames do not bring a second tap before the game has seen the first.
 async function tapUntil(page, what, seconds, [x, y], condition) {
   const deadline = Date.now() + seconds * 1000;
   for (;;) {
     await tap(page, x, y);
     const start = Date.now();
-    while (Date.now() - start < 1500) {
+    const after = await framesOf(page);
+    while (Date.now() - start < 1500 || (await framesOf(page)) < after + 10) {
       if (await condition()) return;
+      check();
+      if (Date.now() > deadline) break;
       await new Promise((resolve) => setTimeout(resolve, 100));
     }
     check();
@@ -196,5 +215,5 @@ async function openOptions(page, name, switchShows) {
 module.exports = {
   MENU, PLAY_BUTTON, OPTIONS_BUTTON, QUIT_BUTTON, OPTION_MULTIPLAYER, OPTIONS_BACK, MULTIPLAYER_ON, MULTIPLAYER_OFF,
   GAME, BITE_POINTS, DECISION, DECISION_MENU_BUTTON, TEETH, failures, pictures, serve, launch, openPage, check, until,
-  screenOf, look, shows, tap, tapUntil, toMenu, openOptions,
+  screenOf, framesOf, frames, look, shows, tap, tapUntil, toMenu, openOptions,
 };

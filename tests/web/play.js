@@ -21,7 +21,8 @@ const os = require('os');
 const path = require('path');
 const {
   PLAY_BUTTON, OPTION_MULTIPLAYER, OPTIONS_BACK, MULTIPLAYER_ON, MULTIPLAYER_OFF, GAME, BITE_POINTS,
-  DECISION, DECISION_MENU_BUTTON, QUIT_BUTTON, TEETH, pictures, serve, launch, openPage, check, until, screenOf, look, shows, tapUntil,
+  DECISION, DECISION_MENU_BUTTON, QUIT_BUTTON, TEETH, pictures, serve, launch, openPage, check, until, screenOf, framesOf, look, shows,
+  tap, tapUntil,
   toMenu, openOptions,
 } = require('./lib');
 
@@ -52,9 +53,27 @@ async function main() {
     // Multi-player off, through the options screen as a player does it.
     await openOptions(page, 'web_02_options', MULTIPLAYER_ON);
     const flushes = async () => Number(await page.evaluate(() => document.body.dataset.flushes || 0));
+    const saving = () => page.evaluate(() => Boolean(window.Module && Module.snapmawSaving && Module.snapmawSaving()));
     const flushed = await flushes();
-    await tapUntil(page, 'multi-player off', 60, OPTION_MULTIPLAYER, () => shows(page, 'web_03_multiplayer_off', MULTIPLAYER_OFF));
-    await until('the settings written to IndexedDB', 60, async () => (await flushes()) > flushed);
+    // Every tap flips the switch, so it is tapped again only when, long after
+    // the tap, the switch still shows on and no save has begun: the screen had
+    // not yet taken presses. The switch's change and its save share a frame.
+    const [switchAt] = MULTIPLAYER_ON;
+    for (const deadline = Date.now() + 60000; ;) {
+      await tap(page, ...OPTION_MULTIPLAYER);
+      const start = Date.now();
+      const after = await framesOf(page);
+      const taken = () => until('the switch to move or a save', 60, async () => {
+        if ((await flushes()) > flushed || (await saving())) return 'taken';
+        if ((await look(page, 'web_03_multiplayer_tapped', [switchAt]))[0] !== 'green') return 'taken';
+        return Date.now() - start > 5000 && (await framesOf(page)) >= after + 30 ? 'ignored' : false;
+      });
+      if ((await taken()) === 'taken') break;
+      if (Date.now() > deadline) throw new Error('tapped the multi-player switch for 60 s and it never moved');
+    }
+    await until('multi-player off', 60, () => shows(page, 'web_03_multiplayer_off', MULTIPLAYER_OFF));
+    await until('the settings written to IndexedDB completely', 60,
+      async () => (await flushes()) > flushed && !(await saving()));
     await tapUntil(page, 'the menu', 60, OPTIONS_BACK, async () => (await screenOf(page)) === 'menu');
     console.log('multi-player is off and saved');
 
