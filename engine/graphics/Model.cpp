@@ -55,7 +55,7 @@ bool Mesh::Upload()
         return false;
     }
     const bool current = m_vertexBuffer != 0 && m_indexBuffer != 0 && m_generation == Renderer::Generation() &&
-                         m_uploadedVersion == m_vertices->Version() && m_uploadedIndices == m_indices.Indices() &&
+                         m_uploadedVersion == m_vertices->Version() && m_uploadedIndexVersion == m_indices.Version() &&
                          m_uploadedIndexCount == m_indices.Count();
     if (current) {
         return true;
@@ -77,7 +77,7 @@ bool Mesh::Upload()
     m_indexBuffer = Renderer::MakeBuffer(GL_ELEMENT_ARRAY_BUFFER, indices,
                                          static_cast<long>(m_indices.Count()) * static_cast<long>(sizeof(unsigned short)));
     m_uploadedVersion = m_vertices->Version();
-    m_uploadedIndices = indices;
+    m_uploadedIndexVersion = m_indices.Version();
     m_uploadedIndexCount = m_indices.Count();
     if (m_vertexBuffer == 0 || m_indexBuffer == 0) {
         ReleaseBuffers();
@@ -187,18 +187,20 @@ void ReadFloats(const unsigned char *at, int count, float *out, int room)
 
 // Meshes of one material drawn by one call, and the buffers they were merged into.
 struct Merged {
-    // What the buffers hold, mesh by mesh.
+    // What the buffers hold, mesh by mesh. The versions name the lists and
+    // their contents (the mesh is only read from, never compared: another
+    // mesh can be made where a freed one was).
     struct Source {
         const Mesh *mesh;
         int part;
-        unsigned version;
+        unsigned long long version;
         int vertexCount;
-        const void *indices;
+        unsigned long long indexVersion;
         int indexCount;
         bool operator==(const Source &o) const
         {
-            return mesh == o.mesh && part == o.part && version == o.version && vertexCount == o.vertexCount &&
-                   indices == o.indices && indexCount == o.indexCount;
+            return part == o.part && version == o.version && vertexCount == o.vertexCount &&
+                   indexVersion == o.indexVersion && indexCount == o.indexCount;
         }
     };
     std::vector<Source> sources;
@@ -285,6 +287,16 @@ struct Merged {
     }
 };
 
+// Applies the mesh's material (if any) and answers whether the renderer can
+// draw parts with it.
+bool PartsDrawable(const Mesh *mesh)
+{
+    if (mesh->GetMaterial() != nullptr) {
+        mesh->GetMaterial()->Apply();
+    }
+    return Renderer::CanDrawMeshParts();
+}
+
 } // namespace
 
 struct Model::Batches {
@@ -327,7 +339,9 @@ void Model::Draw()
     size_t i = 0;
     while (i < list.size()) {
         Mesh *first = list[i].mesh;
-        if (!Mergeable(first)) {
+        // A mesh too large for one call, or any mesh when the renderer has
+        // no program for parts, is drawn on its own.
+        if (!Mergeable(first) || first->Vertices()->Count() > kMaxMergedVertices || !PartsDrawable(first)) {
             Renderer::PushMatrix();
             Renderer::LoadMatrix(list[i].modelView);
             first->Draw();
@@ -360,7 +374,7 @@ void Model::Draw()
             }
             vertices += count;
             const IndexList<unsigned short> &indices = at.mesh->Indices();
-            wanted.push_back(Merged::Source{at.mesh, part, at.mesh->Vertices()->Version(), count, indices.Indices(),
+            wanted.push_back(Merged::Source{at.mesh, part, at.mesh->Vertices()->Version(), count, indices.Version(),
                                             indices.Count()});
         }
         if (used == m_batches->merged.size()) {
@@ -368,9 +382,6 @@ void Model::Draw()
         }
         Merged &merged = m_batches->merged[used++];
         if (merged.Prepare(wanted)) {
-            if (first->GetMaterial() != nullptr) {
-                first->GetMaterial()->Apply();
-            }
             Renderer::DrawMeshParts(merged.vertexBuffer, merged.indexBuffer, kFormat, merged.indexCount, modelViews,
                                     parts);
         }

@@ -83,8 +83,8 @@ private:
     unsigned m_vertexBuffer = 0;
     unsigned m_indexBuffer = 0;
     unsigned m_generation = 0;      // the renderer's context the buffers belong to
-    unsigned m_uploadedVersion = 0; // the vertex list's version in the buffer
-    const void *m_uploadedIndices = nullptr;
+    unsigned long long m_uploadedVersion = 0;      // the vertex list's version in the buffer
+    unsigned long long m_uploadedIndexVersion = 0; // the index list's
     int m_uploadedIndexCount = 0;
 };
 

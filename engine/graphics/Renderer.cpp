@@ -476,7 +476,9 @@ void SetParts(Program &p)
     glUniform4fv(p.partsLocation, vectors, rows);
 }
 
-void ApplyState(const VertexFormat &format, GLuint buffer)
+// Answers false, setting nothing, when the program this draw needs cannot
+// be built here (the failure was reported when it was tried).
+bool ApplyState(const VertexFormat &format, GLuint buffer)
 {
     const DrawState &w = g_want;
     const bool lit = w.lighting;
@@ -487,8 +489,8 @@ void ApplyState(const VertexFormat &format, GLuint buffer)
     const int variant = (lit ? Variant_Lit : 0) | (textured ? Variant_Textured : 0) | (clipped ? Variant_Clipped : 0) |
                         (alpha ? Variant_AlphaTexture : 0) | (parts ? Variant_Parts : 0);
     Program &p = g_programs[variant];
-    if (p.id == 0) {
-        BuildOnce(variant);
+    if (p.id == 0 && !BuildOnce(variant)) {
+        return false;
     }
     UseProgram(p.id);
 
@@ -578,6 +580,7 @@ void ApplyState(const VertexFormat &format, GLuint buffer)
     } else {
         AttributeUnused(Attr_Part);
     }
+    return true;
 }
 
 // A wanted state changes: the triangles streamed so far are drawn first.
@@ -620,6 +623,12 @@ GLuint Compile(GLenum kind, const char *source, const char *defines, const char 
 
 bool Build(int variant)
 {
+    // Until the program links, it has no uniform to set.
+    Program &p = g_programs[variant];
+    for (GLint &location : p.location) {
+        location = -1;
+    }
+    p.partsLocation = -1;
     char defines[128] = {0};
     char name[64] = {0};
     const bool alpha = (variant & Variant_AlphaTexture) != 0;
@@ -670,7 +679,6 @@ bool Build(int variant)
         glDeleteProgram(program);
         return false;
     }
-    Program &p = g_programs[variant];
     p.id = program;
     for (int u = 0; u < U_Count; ++u) {
         p.location[u] = glGetUniformLocation(program, kUniformNames[u]);
@@ -850,9 +858,10 @@ void Flush()
                     static_cast<GLsizeiptr>(count) * static_cast<GLsizeiptr>(sizeof(StreamVertex)),
                     g_stream + g_batchStart);
     static const VertexFormat kStream = StreamFormat();
-    ApplyState(kStream, g_streamBuffer);
-    glDrawArrays(GL_TRIANGLES, g_batchStart, count);
-    ++g_drawCalls;
+    if (ApplyState(kStream, g_streamBuffer)) {
+        glDrawArrays(GL_TRIANGLES, g_batchStart, count);
+        ++g_drawCalls;
+    }
     g_batchStart = g_streamCount;
 }
 
@@ -1218,7 +1227,9 @@ void DrawMesh(unsigned vertexBuffer, unsigned indexBuffer, const VertexFormat &f
         return;
     }
     Flush();
-    ApplyState(format, vertexBuffer);
+    if (!ApplyState(format, vertexBuffer)) {
+        return;
+    }
     BindElementBuffer(indexBuffer);
     glDrawElements(GL_TRIANGLES, indexCount, GL_UNSIGNED_SHORT, nullptr);
     ++g_drawCalls;
@@ -1234,12 +1245,32 @@ void DrawMeshParts(unsigned vertexBuffer, unsigned indexBuffer, const VertexForm
     Flush();
     g_partModelViews = modelViews;
     g_partCount = parts;
-    ApplyState(format, vertexBuffer);
+    const bool ready = ApplyState(format, vertexBuffer);
     g_partModelViews = nullptr;
     g_partCount = 0;
+    if (!ready) {
+        return;
+    }
     BindElementBuffer(indexBuffer);
     glDrawElements(GL_TRIANGLES, indexCount, GL_UNSIGNED_SHORT, nullptr);
     ++g_drawCalls;
+}
+
+bool CanDrawMeshParts()
+{
+    if (!g_ready) {
+        return false;
+    }
+    // As ApplyState picks it for a draw with parts under the state asked for now.
+    const int variant = (g_want.lighting ? Variant_Lit : 0) | (g_want.texture != 0 ? Variant_Textured : 0) | Variant_Parts;
+    if (g_programs[variant].id == 0) {
+        const GLuint current = g_held.program;
+        if (!BuildOnce(variant)) {
+            return false;
+        }
+        UseProgram(current);
+    }
+    return true;
 }
 
 unsigned long DrawCalls()

@@ -147,6 +147,9 @@ constexpr int kMaxMeshParts = 16;
 // The picture is the one DrawMesh makes for each part under its matrix.
 void DrawMeshParts(unsigned vertexBuffer, unsigned indexBuffer, const VertexFormat &format, int indexCount,
                    const Matrix4 *modelViews, int parts);
+// Whether DrawMeshParts can draw with the state as it is now (its shader
+// program is built here when first asked for); when not, draw with DrawMesh.
+bool CanDrawMeshParts();
 // How many draw calls were made since the context was prepared.
 unsigned long DrawCalls();
 

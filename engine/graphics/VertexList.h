@@ -6,10 +6,21 @@
 #include "engine/core/Vector.h"
 #include "engine/graphics/Renderer.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 
 namespace Tolva {
+
+// One count for every vertex and index list of the process: a version names
+// one state of one list, never repeated by another list or a later state, so
+// a copy made from a list can tell it is out of date whatever was freed and
+// made again at the same address since.
+inline unsigned long long NextDataVersion()
+{
+    static std::atomic<unsigned long long> s_counter{0};
+    return s_counter.fetch_add(1, std::memory_order_relaxed) + 1;
+}
 
 class VertexListBase {
 public:
@@ -36,11 +47,11 @@ public:
     {
         m_count = 0;
         m_writeOffset = 0;
-        ++m_version;
+        m_version = NextDataVersion();
     }
     // Changes with every change of the vertices, so that a copy in a
-    // buffer object can tell it is out of date.
-    unsigned Version() const { return m_version; }
+    // buffer object can tell it is out of date (see NextDataVersion).
+    unsigned long long Version() const { return m_version; }
     int Count() const { return m_count; }
     // How many vertices the storage holds; adds beyond it are dropped.
     int Capacity() const { return m_capacity; }
@@ -51,7 +62,7 @@ protected:
     unsigned char *m_data;
     int m_count = 0;
     int m_writeOffset = 0;
-    unsigned m_version = 0;
+    unsigned long long m_version = NextDataVersion();
     bool m_external;
     int m_capacity = 0;
 };
@@ -86,7 +97,7 @@ public:
         m_external = false;
         m_data = n > 0 ? static_cast<unsigned char *>(std::calloc(static_cast<size_t>(n), kStride)) : nullptr;
         m_capacity = m_data != nullptr ? n : 0;
-        ++m_version;
+        m_version = NextDataVersion();
     }
 
     VertexFormat Format() const override
@@ -142,7 +153,7 @@ public:
             n[1] *= v.y;
             n[2] *= v.z;
         }
-        ++m_version;
+        m_version = NextDataVersion();
     }
 
     void FlipNormals() override { ScaleNormals(Vector3(-1.0f, -1.0f, -1.0f)); }
@@ -209,7 +220,7 @@ private:
     {
         ++m_count;
         m_writeOffset += kStride;
-        ++m_version;
+        m_version = NextDataVersion();
     }
 
     void FreeStorage()
@@ -243,7 +254,11 @@ public:
         std::free(m_indices);
         m_indices = n > 0 ? static_cast<I *>(std::malloc(static_cast<size_t>(n) * sizeof(I))) : nullptr;
         m_count = m_indices != nullptr ? n : 0;
+        m_version = NextDataVersion();
     }
+    // Changes with every Resize (the indices are written after it), as
+    // VertexListBase::Version does.
+    unsigned long long Version() const { return m_version; }
     I *Indices() { return m_indices; }
     const I *Indices() const { return m_indices; }
     int Count() const { return m_count; }
@@ -251,6 +266,7 @@ public:
 private:
     I *m_indices = nullptr;
     int m_count = 0;
+    unsigned long long m_version = NextDataVersion();
 };
 
 } // namespace Tolva

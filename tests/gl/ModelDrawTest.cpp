@@ -1,6 +1,7 @@
 // Drawing models on a headless GL context: a model registered in res.xml,
 // with a textured mesh, a lit mesh in a moved part and a mesh the hierarchy
 // file leaves out, checked by reading pixels back.
+#include "engine/core/Report.h"
 #include "engine/data/Resources.h"
 #include "engine/graphics/GLContext.h"
 #include "engine/graphics/Model.h"
@@ -41,6 +42,59 @@ protected:
 };
 
 using Rgba = std::vector<unsigned char>;
+
+// A square of side 0.2 about (x, y) written into `v` (position-only lists).
+void AddSquare(VertexListBase *v, float x, float y)
+{
+    v->AddPosition(x - 0.1f, y - 0.1f, 0);
+    v->AddPosition(x + 0.1f, y - 0.1f, 0);
+    v->AddPosition(x + 0.1f, y + 0.1f, 0);
+    v->AddPosition(x - 0.1f, y + 0.1f, 0);
+}
+
+// A mesh of plain vertices: `squares` squares in a row from x = -0.5 (the
+// list holds `capacity` vertices, the rest at the origin), the indices
+// covering square `shown` only.
+Mesh *SquaresMesh(int squares, int shown, int capacity)
+{
+    auto *vertices = new VertexList3D;
+    vertices->Allocate(capacity);
+    for (int i = 0; i < squares; ++i) {
+        AddSquare(vertices, -0.5f + 0.5f * static_cast<float>(i), 0.0f);
+    }
+    while (vertices->Count() < capacity) {
+        vertices->AddPosition(0, 0, 0);
+    }
+    Mesh *mesh = new Mesh(HashName("squares"));
+    mesh->SetVertices(vertices);
+    mesh->Indices().Resize(6);
+    const unsigned short base = static_cast<unsigned short>(4 * shown);
+    const unsigned short quad[6] = {base, static_cast<unsigned short>(base + 1), static_cast<unsigned short>(base + 2),
+                                    base, static_cast<unsigned short>(base + 2), static_cast<unsigned short>(base + 3)};
+    std::copy(quad, quad + 6, mesh->Indices().Indices());
+    return mesh;
+}
+
+// Plain white drawing over the whole viewport, nothing blended or lit.
+void PlainState()
+{
+    SetViewport(kSide, kSide, 1.0f);
+    SetClearColor(0, 0, 0, 1);
+    Renderer::SetProjection(Matrix4());
+    Renderer::LoadIdentity();
+    Renderer::SetBlend(false);
+    Renderer::SetDepthTest(false);
+    Renderer::SetCulling(false);
+    Renderer::SetLighting(false);
+    Renderer::SetTexture(0);
+    Renderer::SetColour(1, 1, 1, 1);
+}
+
+std::vector<std::string> g_reports;
+void Collect(const char *line)
+{
+    g_reports.emplace_back(line);
+}
 
 } // namespace
 
@@ -245,4 +299,128 @@ TEST_F(ModelDraw, OneMaterialsMovingPartsShareACallAndKeepTheirOwnPlaceAndLight)
     root->Release();
     Renderer::SetLighting(false);
     Renderer::SetLightLevels(0.2f, 1.0f);
+}
+
+TEST_F(ModelDraw, WithoutAProgramForPartsEachMeshIsDrawnOnItsOwn)
+{
+    // A driver whose vertex shader cannot take the part transforms: the
+    // plain program builds, the one for parts does not. Two meshes of one
+    // material in two nodes are then drawn one call each, and the failure is
+    // told once.
+    Renderer::OverrideShaderSource("vertex", "#ifdef PARTS\n#error no room for the parts\n#endif\n"
+                                             "attribute vec4 a_position;\nuniform mat4 u_mvp;\n"
+                                             "void main() { gl_Position = u_mvp * a_position; }\n");
+    Renderer::OverrideShaderSource("fragment", "void main() { gl_FragColor = vec4(1.0, 0.0, 0.0, 1.0); }\n");
+    g_reports.clear();
+    SetReportSink(Collect);
+    ResetReports();
+    const bool ready = Renderer::Init();
+    Model *root = new Model(0);
+    for (float x : {-0.5f, 0.5f}) {
+        Model *node = new Model(HashName("node"));
+        Mesh *mesh = SquaresMesh(1, 0, 4);
+        node->AddMesh(mesh);
+        mesh->Release();
+        node->LocalMatrix().Translate(Vector3(x + 0.5f, 0.0f, 0.0f));
+        root->AddChild(node);
+        node->Release();
+    }
+    PlainState();
+    ClearGLErrors();
+    unsigned long calls = 0;
+    for (int frame = 0; frame < 2; ++frame) {
+        ClearBuffers();
+        const unsigned long before = Renderer::DrawCalls();
+        root->Draw();
+        Renderer::Flush();
+        calls = Renderer::DrawCalls() - before;
+    }
+    glFinish();
+    const GLenum error = glGetError();
+    const Rgba left = At(-0.5f, 0.0f);
+    const Rgba right = At(0.5f, 0.0f);
+    root->Release();
+    SetReportSink(nullptr);
+    Renderer::OverrideShaderSource("vertex", nullptr);
+    Renderer::OverrideShaderSource("fragment", nullptr);
+    ASSERT_TRUE(Renderer::Init());
+
+    ASSERT_TRUE(ready);
+    EXPECT_EQ(error, static_cast<GLenum>(GL_NO_ERROR));
+    EXPECT_EQ(calls, 2u);
+    EXPECT_EQ(left, (Rgba{255, 0, 0, 255}));
+    EXPECT_EQ(right, (Rgba{255, 0, 0, 255}));
+    ASSERT_EQ(g_reports.size(), 1u);
+    EXPECT_NE(g_reports[0].find("shader plain parts vertex: "), std::string::npos) << g_reports[0];
+}
+
+TEST_F(ModelDraw, AMeshTooLargeForOneCallIsDrawnOnItsOwn)
+{
+    // Built in code with more vertices than 16-bit merged indices reach;
+    // the small mesh after it still shares nothing with it.
+    Model *root = new Model(0);
+    Mesh *large = SquaresMesh(1, 0, 70000);
+    Mesh *small = SquaresMesh(3, 2, 12);
+    root->AddMesh(large);
+    root->AddMesh(small);
+    large->Release();
+    small->Release();
+    PlainState();
+    ClearBuffers();
+    ClearGLErrors();
+    root->Draw();
+    Renderer::Flush();
+    glFinish();
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    EXPECT_EQ(At(-0.5f, 0.0f), (Rgba{255, 255, 255, 255}));
+    EXPECT_EQ(At(0.0f, 0.0f), (Rgba{0, 0, 0, 255}));
+    EXPECT_EQ(At(0.5f, 0.0f), (Rgba{255, 255, 255, 255}));
+    root->Release();
+}
+
+TEST_F(ModelDraw, ChangedListsAreDrawnAsTheyNowAreWhateverTheirAddresses)
+{
+    // A mesh of three squares shows the left one; then either its vertex
+    // list is replaced by one made the same way with the squares moved, or
+    // its indices are made again (same size, so likely the same block) to
+    // show the right one. Drawn through a model (merged) and on its own.
+    enum Change { NewVertexList, NewIndices };
+    for (bool merged : {true, false}) {
+        for (Change change : {NewVertexList, NewIndices}) {
+            SCOPED_TRACE(testing::Message() << "merged " << merged << ", change " << change);
+            Model *root = new Model(0);
+            Mesh *mesh = SquaresMesh(3, 0, 12);
+            root->AddMesh(mesh);
+            mesh->Release();
+            PlainState();
+            auto draw = [&] {
+                ClearBuffers();
+                if (merged) {
+                    root->Draw();
+                } else {
+                    mesh->Draw();
+                }
+                Renderer::Flush();
+                glFinish();
+            };
+            draw();
+            EXPECT_EQ(At(-0.5f, 0.0f), (Rgba{255, 255, 255, 255}));
+            if (change == NewVertexList) {
+                auto *vertices = new VertexList3D;
+                vertices->Allocate(12);
+                for (int i = 0; i < 3; ++i) {
+                    AddSquare(vertices, 0.5f - 0.5f * static_cast<float>(i), 0.0f); // the first square on the right
+                }
+                mesh->SetVertices(vertices);
+            } else {
+                mesh->Indices().Resize(6);
+                const unsigned short quad[6] = {8, 9, 10, 8, 10, 11};
+                std::copy(quad, quad + 6, mesh->Indices().Indices());
+            }
+            draw();
+            EXPECT_EQ(At(-0.5f, 0.0f), (Rgba{0, 0, 0, 255}));
+            EXPECT_EQ(At(0.5f, 0.0f), (Rgba{255, 255, 255, 255}));
+            root->Release();
+        }
+    }
 }
