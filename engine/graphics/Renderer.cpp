@@ -478,16 +478,27 @@ void SetParts(Program &p)
 
 // Answers false, setting nothing, when the program this draw needs cannot
 // be built here (the failure was reported when it was tried).
-bool ApplyState(const VertexFormat &format, GLuint buffer)
+// The program a draw needs under the state asked for now, with or without
+// mesh parts (which are never clipped nor alpha-textured).
+int WantedVariant(bool parts)
 {
     const DrawState &w = g_want;
     const bool lit = w.lighting;
     const bool textured = w.texture != 0;
-    const bool parts = g_partCount > 0;
     const bool clipped = w.clipCount > 0 && !lit && !parts;
     const bool alpha = textured && w.textureKind == TextureKind_Alpha && !parts;
-    const int variant = (lit ? Variant_Lit : 0) | (textured ? Variant_Textured : 0) | (clipped ? Variant_Clipped : 0) |
-                        (alpha ? Variant_AlphaTexture : 0) | (parts ? Variant_Parts : 0);
+    return (lit ? Variant_Lit : 0) | (textured ? Variant_Textured : 0) | (clipped ? Variant_Clipped : 0) |
+           (alpha ? Variant_AlphaTexture : 0) | (parts ? Variant_Parts : 0);
+}
+
+bool ApplyState(const VertexFormat &format, GLuint buffer)
+{
+    const DrawState &w = g_want;
+    const int variant = WantedVariant(g_partCount > 0);
+    const bool lit = (variant & Variant_Lit) != 0;
+    const bool textured = (variant & Variant_Textured) != 0;
+    const bool clipped = (variant & Variant_Clipped) != 0;
+    const bool parts = (variant & Variant_Parts) != 0;
     Program &p = g_programs[variant];
     if (p.id == 0 && !BuildOnce(variant)) {
         return false;
@@ -694,16 +705,17 @@ bool Build(int variant)
     return true;
 }
 
+// Builds a program on its first use; the program in use stays in use.
 bool BuildOnce(int variant)
 {
     if (g_programs[variant].id != 0 || g_buildFailed[variant]) {
         return g_programs[variant].id != 0;
     }
-    if (!Build(variant)) {
-        g_buildFailed[variant] = true;
-        return false;
-    }
-    return true;
+    const GLuint current = g_held.program;
+    const bool built = Build(variant);
+    g_buildFailed[variant] = !built;
+    UseProgram(current);
+    return built;
 }
 
 void DeletePrograms()
@@ -793,9 +805,7 @@ bool PrepareNextProgram()
     }
     for (int v = 0; v < Variant_Count; ++v) {
         if (IsVariant(v) && g_programs[v].id == 0 && !g_buildFailed[v]) {
-            const GLuint current = g_held.program;
             BuildOnce(v);
-            UseProgram(current);
             return true;
         }
     }
@@ -1261,16 +1271,7 @@ bool CanDrawMeshParts()
     if (!g_ready) {
         return false;
     }
-    // As ApplyState picks it for a draw with parts under the state asked for now.
-    const int variant = (g_want.lighting ? Variant_Lit : 0) | (g_want.texture != 0 ? Variant_Textured : 0) | Variant_Parts;
-    if (g_programs[variant].id == 0) {
-        const GLuint current = g_held.program;
-        if (!BuildOnce(variant)) {
-            return false;
-        }
-        UseProgram(current);
-    }
-    return true;
+    return BuildOnce(WantedVariant(true));
 }
 
 unsigned long DrawCalls()
