@@ -89,7 +89,7 @@ e2e_play_shell_game() {
   local prefix="$1"
   e2e_expect_screen "${prefix}_cards_closed" 120 "${CARDS_CLOSED[@]}"
   # The cards take a tap only once the shuffle is over: tap the middle one
-  # until the faces open on the golden card. The result shows for a few
+  # until all faces open, the golden card among them. The result shows for a few
   # seconds before the next game; a picture that comes only after it shows
   # that game, which only a pick leads to.
   local deadline=$((SECONDS + 240)) shot="$E2E_OUT/${prefix}_result.png" y dy n=0
@@ -103,7 +103,10 @@ e2e_play_shell_game() {
     e2e_panel_shot "$shot"
     cp "$shot" "$E2E_OUT/${prefix}_pick$n.png"
     colours="$(e2e_colours "$shot" "${points[@]}" | tr '\n' ' ')"
-    if [[ " $colours" == *" yellow "* ]]; then
+    # Face up, the golden card is yellow and the others white; face down
+    # every card shows its green back (whose border and the sand between
+    # the cards while they are swapped can look yellow too).
+    if [[ " $colours" == *" yellow "* && " $colours" == *" white "* && " $colours" != *" green "* ]]; then
       echo "a card was picked and the golden card shows: $colours"
       return 0
     fi
