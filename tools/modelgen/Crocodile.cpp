@@ -27,6 +27,10 @@ Vector3 Mirror(const Vector3 &v)
 // A mesh for the solid f < 0 in the box: sampled on a fine grid, cleared of
 // what `hidden` (if given) covers, reduced to about `triangles` triangles
 // (moving the surface by at most `tolerance`) and fitted back onto it.
+// The budgets below suit the size the animal is drawn at on a phone's screen,
+// where a software renderer pays for every small triangle: the head's skin,
+// seen largest and lit closest, keeps the finest tolerance; the body, small in
+// the menu and behind the head in a game, the coarsest.
 Mesh Sculpt(const Field &f, const Vector3 &lo, const Vector3 &hi, float cell, size_t triangles,
             const Field &hidden = Field(), float tolerance = 0.3f)
 {
@@ -193,7 +197,7 @@ void CrocodileBuilder::PlaceLowerTeeth()
         const int rank = i < 5 ? i : 9 - i;
         const float side = i < 5 ? 1.0f : -1.0f;
         const float lean = 8.0f * side;
-        const Mesh tooth = Fang(radii[rank], heights[rank], 2.5f, 14, 0.14f);
+        const Mesh tooth = Fang(radii[rank], heights[rank], 2.5f, 10, 0.14f);
         auto placed = [&](float x, float z) {
             Mesh m = tooth;
             Matrix4 t;
@@ -301,7 +305,7 @@ void CrocodileBuilder::BuildLowerJaw()
     auto outerSolid = [outer, lip](const Vector3 &p) { return SmoothIntersect(outer(p), p.y - lip(p.z), 1.6f); };
     jawField = [outerSolid, cavity](const Vector3 &p) { return SmoothSubtract(outerSolid(p), cavity(p), 1.0f); };
     const Vector3 lo(-26, -12, -16), hi(26, 10, front + 13.0f);
-    Mesh jaw = Sculpt(jawField, lo, hi, 0.6f, 2600);
+    Mesh jaw = Sculpt(jawField, lo, hi, 0.6f, 1300, Field(), 0.6f);
     jaw.name = "Unterkiefer";
     jaw.material = "haut";
     jawMeshes.push_back(jaw);
@@ -310,7 +314,7 @@ void CrocodileBuilder::BuildLowerJaw()
     auto lining = [outer, cavity, lip](const Vector3 &p) {
         return std::max(std::max(-0.3f - cavity(p), p.y - (lip(p.z) - 0.7f)), outer(p) + 0.6f);
     };
-    Mesh mouth = Sculpt(lining, lo, hi, 0.5f, 1200, jawField);
+    Mesh mouth = Sculpt(lining, lo, hi, 0.5f, 360, jawField, 1.0f);
     mouth.name = "Mundboden";
     mouth.material = "mund";
     jawMeshes.push_back(mouth);
@@ -319,7 +323,7 @@ void CrocodileBuilder::BuildLowerJaw()
     auto chin = [outer, bottom](const Vector3 &p) {
         return std::max(outer(p + Vector3(0.0f, 1.3f, 0.0f)) + 0.25f, p.y - (bottom(p.z) + 3.5f));
     };
-    Mesh chinMesh = Sculpt(chin, lo, hi, 0.6f, 800, jawField);
+    Mesh chinMesh = Sculpt(chin, lo, hi, 0.6f, 240, jawField, 1.0f);
     chinMesh.name = "Kinn";
     chinMesh.material = "bauch";
     jawMeshes.push_back(chinMesh);
@@ -349,7 +353,7 @@ void CrocodileBuilder::BuildLowerJaw()
     auto tongueField = [tongue, grooveA, grooveB](const Vector3 &p) {
         return SmoothSubtract(tongue(p), SdCapsule(p, grooveA, grooveB, 0.55f), 0.7f);
     };
-    Mesh tongueMesh = Sculpt(tongueField, Vector3(-12, -6, 0), Vector3(12, 4, 60), 0.45f, 800, jawField);
+    Mesh tongueMesh = Sculpt(tongueField, Vector3(-12, -6, 0), Vector3(12, 4, 60), 0.45f, 240, jawField, 1.0f);
     tongueMesh.name = "Zunge";
     tongueMesh.material = "zunge";
     jawMeshes.push_back(tongueMesh);
@@ -453,7 +457,7 @@ void CrocodileBuilder::BuildHead()
         }
         return d;
     };
-    Mesh lipMesh = Sculpt(lipLine, Vector3(-26, -2, 0), Vector3(26, 16, 100), 0.3f, 1400, headShape);
+    Mesh lipMesh = Sculpt(lipLine, Vector3(-26, -2, 0), Vector3(26, 16, 100), 0.3f, 420, headShape, 1.0f);
     lipMesh.name = "Lippe";
     lipMesh.material = "lippe";
     headMeshes.push_back(lipMesh);
@@ -489,7 +493,7 @@ void CrocodileBuilder::BuildHead()
         }
         return d;
     };
-    Mesh plateMesh = Sculpt(plateField, Vector3(-8, 10, -14), Vector3(8, 30, 84), 0.25f, 1800, headShape);
+    Mesh plateMesh = Sculpt(plateField, Vector3(-8, 10, -14), Vector3(8, 30, 84), 0.25f, 540, headShape, 1.0f);
     plateMesh.name = "Kopfschuppen";
     plateMesh.material = "schuppe";
     headMeshes.push_back(plateMesh);
@@ -510,7 +514,7 @@ void CrocodileBuilder::BuildHead()
     auto palate = [roof, lip](const Vector3 &p) {
         return std::max(std::max(roof(p), lip(p.z) - 0.7f - p.y), p.y - lip(p.z) - 2.5f);
     };
-    Mesh palateMesh = Sculpt(palate, Vector3(-26, -2, 0), Vector3(26, 14, 100), 0.6f, 700, headShape);
+    Mesh palateMesh = Sculpt(palate, Vector3(-26, -2, 0), Vector3(26, 14, 100), 0.6f, 210, headShape, 1.0f);
     palateMesh.name = "Gaumen";
     palateMesh.material = "mund";
     headMeshes.push_back(palateMesh);
@@ -527,7 +531,7 @@ void CrocodileBuilder::BuildHead()
         const Vector3 q(std::fabs(p.x), p.y, p.z);
         return SdEllipsoid(q, hole, Vector3(1.35f, 1.0f, 1.0f));
     };
-    Mesh nose = Sculpt(nostrils, Vector3(-12, 16, 83), Vector3(12, 25, 94), 0.2f, 400, headShape);
+    Mesh nose = Sculpt(nostrils, Vector3(-12, 16, 83), Vector3(12, 25, 94), 0.2f, 200, headShape, 0.6f);
     nose.name = "Nasenloecher";
     nose.material = "nase";
     headMeshes.push_back(nose);
@@ -541,7 +545,7 @@ void CrocodileBuilder::BuildHead()
         const int rank = i < 5 ? i : 9 - i;
         const float side = i < 5 ? 1.0f : -1.0f;
         const float z = zs[rank];
-        Mesh t = Fang(radius[rank], length[rank], 2.0f, 12, 0.12f);
+        Mesh t = Fang(radius[rank], length[rank], 2.0f, 9, 0.12f);
         Matrix4 m;
         m.RotateZ(180.0f - 10.0f * side);
         m.Translate(Vector3(side * (width(z) - 1.7f), lip(z), z));
@@ -566,7 +570,7 @@ void CrocodileBuilder::BuildEyes()
         const Vector3 lidPivot = side == 0 ? Mirror(kLidPivot) : kLidPivot;
         const char *suffix = side == 0 ? "L" : "R";
 
-        Mesh ball = Sphere(kEyeRadius, 20, 32);
+        Mesh ball = Sphere(kEyeRadius, 14, 24);
         Matrix4 at;
         at.Translate(pivot);
         ball.Transform(at);
@@ -574,7 +578,7 @@ void CrocodileBuilder::BuildEyes()
         ball.material = "augenweiss";
         eye[side] = ball;
 
-        Mesh p = SphereCap(kEyeRadius + 0.06f, 27.0f, 8, 28);
+        Mesh p = SphereCap(kEyeRadius + 0.06f, 27.0f, 6, 20);
         Matrix4 pm = AlignY(gaze);
         pm.Translate(pivot);
         p.Transform(pm);
@@ -730,12 +734,12 @@ void CrocodileBuilder::BuildBody()
         }
         return d;
     };
-    Mesh scuteMesh = Sculpt(scuteField, Vector3(-10, -5, -85), Vector3(50, 40, -12), 0.3f, 1500, body);
+    Mesh scuteMesh = Sculpt(scuteField, Vector3(-10, -5, -85), Vector3(50, 40, -12), 0.3f, 375, body, 1.2f);
     scuteMesh.name = "Schuppen";
     scuteMesh.material = "schuppe";
     rootMeshes.push_back(scuteMesh);
 
-    Mesh skin = Sculpt(bodyField, Vector3(-40, kGround - 1.0f, -100), Vector3(56, 40, 2), 0.8f, 4200);
+    Mesh skin = Sculpt(bodyField, Vector3(-40, kGround - 1.0f, -100), Vector3(56, 40, 2), 0.8f, 1050, Field(), 1.2f);
     skin.name = "Koerper";
     skin.material = "haut";
     rootMeshes.push_back(skin);
@@ -746,7 +750,7 @@ void CrocodileBuilder::BuildBody()
         const Vector3 q = p + Vector3(0.0f, 1.6f, 0.0f);
         return SmoothUnion(torso(q), tailField(q), 7.0f) + 0.35f;
     };
-    Mesh bellyMesh = Sculpt(belly, Vector3(-30, -20, -100), Vector3(56, 40, 2), 0.8f, 1000, bodyField);
+    Mesh bellyMesh = Sculpt(belly, Vector3(-30, -20, -100), Vector3(56, 40, 2), 0.8f, 250, bodyField, 1.2f);
     bellyMesh.name = "Bauch";
     bellyMesh.material = "bauch";
     rootMeshes.push_back(bellyMesh);
@@ -754,7 +758,7 @@ void CrocodileBuilder::BuildBody()
     // Little claws at the toes.
     Mesh claws;
     for (const Vector3 &t : toes) {
-        Mesh c = Tooth(1.0f, 2.6f, 1.0f, 7);
+        Mesh c = Tooth(1.0f, 2.6f, 1.0f, 5);
         Matrix4 m;
         m.RotateX(70.0f);
         m.Translate(t + Vector3(0.0f, -0.6f, 1.4f));
@@ -769,7 +773,7 @@ void CrocodileBuilder::BuildBody()
     auto throat = [](const Vector3 &p) { return SdEllipsoid(p, Vector3(0, 1.5f, -1), Vector3(15, 9, 14)); };
     const Field jaw = jawField;
     auto covered = [body, jaw](const Vector3 &p) { return std::min(body(p), jaw(p)); };
-    Mesh throatMesh = Sculpt(throat, Vector3(-17, -9, -17), Vector3(17, 12, 15), 0.7f, 600, covered);
+    Mesh throatMesh = Sculpt(throat, Vector3(-17, -9, -17), Vector3(17, 12, 15), 0.7f, 180, covered, 1.0f);
     throatMesh.name = "Rachen";
     throatMesh.material = "mund";
     rootMeshes.push_back(throatMesh);
@@ -867,7 +871,7 @@ ModelFiles ShadowFiles(const CrocodileBuilder &croc, const std::string &libraryN
     headPlate.material = "schatten";
     // Flat shapes need no more triangles than their outlines ask for.
     for (Mesh *m : {&ground, &headPlate}) {
-        Decimate(*m, 0, 0.05f);
+        Decimate(*m, 0, 0.3f);
         for (Vector3 &n : m->normals) {
             n = Vector3(0, 1, 0);
         }
