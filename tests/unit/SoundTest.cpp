@@ -337,6 +337,11 @@ TEST_F(LoopbackSound, MasterVolumeIsLimitedAndTheSoundSwitchMutes)
 }
 
 class NoSoundDevice : public AudioFolder {
+protected:
+    // Starts the game on a screen that loads and plays a sound and a song,
+    // plays the sound and switches to a second such screen; answers whether
+    // the second screen is the current one.
+    static bool PlayTwoNoisyScreens();
 };
 
 TEST_F(NoSoundDevice, EveryCallIsHarmless)
@@ -373,6 +378,25 @@ public:
         return true;
     }
 };
+
+} // namespace
+
+bool NoSoundDevice::PlayTwoNoisyScreens()
+{
+    GameManager *game = GameManager::Instance();
+    Register(ResourceKind_Sound, "click", "click.wav", LongSound());
+    Register(ResourceKind_Music, "theme", "theme.wav", LongSound());
+    game->AddState(new NoisyState(0));
+    game->AddState(new NoisyState(1));
+    game->Tick();
+    game->GetSoundManager()->Play(HashName("click"));
+    game->RequestState(1);
+    game->Tick();
+    game->Tick();
+    return game->CurrentState()->Id() == 1;
+}
+
+namespace {
 
 std::vector<std::string> g_said;
 
@@ -414,17 +438,8 @@ TEST_F(NoSoundDevice, GameRunsMutedWithoutAnyAudioBackEnd)
             setenv("GST_PLUGIN_SYSTEM_PATH_1_0", "no-plugins", 1);
             setenv("GST_PLUGIN_PATH_1_0", "no-plugins", 1);
             setenv("GST_REGISTRY_1_0", "no-plugins/registry.bin", 1);
+            const bool switched = PlayTwoNoisyScreens();
             GameManager *game = GameManager::Instance();
-            Register(ResourceKind_Sound, "click", "click.wav", LongSound());
-            Register(ResourceKind_Music, "theme", "theme.wav", LongSound());
-            game->AddState(new NoisyState(0));
-            game->AddState(new NoisyState(1));
-            game->Tick();
-            game->GetSoundManager()->Play(HashName("click"));
-            game->RequestState(1);
-            game->Tick();
-            game->Tick();
-            const bool switched = game->CurrentState()->Id() == 1;
             const bool muted = game->GetSoundManager()->Find(HashName("click")) == nullptr &&
                                game->GetMusicManager()->Find(HashName("theme")) == nullptr;
             GameManager::DestroyInstance();
@@ -463,16 +478,8 @@ TEST_F(NoSoundDevice, GameRunsMutedWithoutTheAudioLibraries)
             {
                 SetReportSink(Say);
                 UseAudioLibraryNames(c.names);
+                const bool switched = PlayTwoNoisyScreens();
                 GameManager *game = GameManager::Instance();
-                Register(ResourceKind_Sound, "click", "click.wav", LongSound());
-                Register(ResourceKind_Music, "theme", "theme.wav", LongSound());
-                game->AddState(new NoisyState(0));
-                game->AddState(new NoisyState(1));
-                game->Tick();
-                game->GetSoundManager()->Play(HashName("click"));
-                game->RequestState(1);
-                game->Tick();
-                game->Tick();
                 // Nothing opens later either.
                 SoundManager again;
                 Sound effect(HashName("click"));
@@ -481,7 +488,6 @@ TEST_F(NoSoundDevice, GameRunsMutedWithoutTheAudioLibraries)
                 const bool closed = OpenAl() == nullptr && !game->GetSoundManager()->IsOpen() && !again.Init() &&
                                     !effect.Load(reinterpret_cast<const unsigned char *>(wav.data()), wav.size()) &&
                                     !song.Open() && game->GetMusicManager()->Find(HashName("theme")) == nullptr;
-                const bool switched = game->CurrentState()->Id() == 1;
                 GameManager::DestroyInstance();
                 Resources::Instance()->Clear();
                 unsigned soundSaid = 0;
