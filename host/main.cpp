@@ -7,6 +7,7 @@
 #include "engine/core/Report.h"
 #include "engine/core/Util.h"
 #include "engine/data/PathBuilder.h"
+#include "engine/graphics/Renderer.h"
 #include "host/Launch.h"
 #include "game/ContentNames.h"
 #include "host/ContentWatch.h"
@@ -176,6 +177,9 @@ int main(int argc, char **argv)
         options.play || folders.installed ? SnapmawHost::WindowKind_Player : SnapmawHost::WindowKind_Simulator;
     // The sound device opens once the first frame is on screen.
     Tolva::GameManager::DeferAudioStart(true);
+    // The splash's first frame draws nothing (everything on it fades in):
+    // the shader compiler's first run waits for the frames after it.
+    Tolva::Renderer::DeferShaderCheck(true);
     g_reportNoSound = !options.mute;
     SnapmawHost::MainWindow *window = new SnapmawHost::MainWindow(kind, folders.documents);
     Tolva::GameManager::Instance()->SetDecodingThread(true);

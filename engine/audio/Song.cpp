@@ -1,10 +1,9 @@
 #include "engine/audio/Song.h"
+#include "engine/audio/MediaLibraries.h"
 
 #include "engine/core/Report.h"
 #include "engine/core/String.h"
 #include "engine/data/Settings.h"
-
-#include <gst/gst.h>
 
 namespace Tolva {
 
@@ -25,28 +24,43 @@ StringDyn &SinkName()
     return name;
 }
 
-// GStreamer is set up once, on first use; without it no song opens.
-bool MediaReady()
+// GStreamer is opened and set up once, on first use; without it no song
+// opens. A library that is missing has been reported where it was looked for.
+const MediaFunctions *MediaReady()
 {
-    static const bool ready = gst_init_check(nullptr, nullptr, nullptr) != FALSE;
-    return ready;
+    const MediaFunctions *media = OpenMedia();
+    if (media == nullptr) {
+        return nullptr;
+    }
+    static const bool ready = media->gst_init_check(nullptr, nullptr, nullptr) != FALSE;
+    if (!ready) {
+        Report("music", "GStreamer could not be started; the game plays without music");
+        return nullptr;
+    }
+    return media;
+}
+
+// The functions of the library that made a song's player.
+const MediaFunctions &Media()
+{
+    return *OpenMedia();
 }
 
 // The sink element named by UseSongAudioSink, run against the clock; null
 // for the automatic output. `missing` is set when the named element is not there.
-GstElement *MakeSink(bool &missing)
+GstElement *MakeSink(const MediaFunctions &media, bool &missing)
 {
     missing = false;
     if (SinkName().Length() == 0) {
         return nullptr;
     }
-    GstElement *sink = gst_element_factory_make(SinkName().CStr(), nullptr);
+    GstElement *sink = media.gst_element_factory_make(SinkName().CStr(), nullptr);
     if (sink == nullptr) {
         missing = true;
         return nullptr;
     }
-    if (g_object_class_find_property(G_OBJECT_GET_CLASS(sink), "sync") != nullptr) {
-        g_object_set(sink, "sync", TRUE, nullptr);
+    if (media.g_object_class_find_property(G_OBJECT_GET_CLASS(sink), "sync") != nullptr) {
+        media.g_object_set(sink, "sync", TRUE, nullptr);
     }
     return sink;
 }
@@ -69,39 +83,41 @@ bool Song::OpenPath(const char *path)
     if (path == nullptr || path[0] == 0) {
         return false;
     }
-    if (!MediaReady()) {
-        Report("music", "GStreamer could not be started; the game plays without music");
+    const MediaFunctions *media = MediaReady();
+    if (media == nullptr) {
         return false;
     }
-    gchar *uri = gst_filename_to_uri(path, nullptr);
+    gchar *uri = media->gst_filename_to_uri(path, nullptr);
     if (uri == nullptr) {
         return false;
     }
-    GstElement *player = gst_element_factory_make("playbin", nullptr);
+    GstElement *player = media->gst_element_factory_make("playbin", nullptr);
     if (player == nullptr) {
         Report("music", "GStreamer's playbin is missing (gstreamer1.0-plugins-base); the game plays without music");
-        g_free(uri);
+        media->g_free(uri);
         return false;
     }
-    m_player = GST_ELEMENT(gst_object_ref_sink(player));
-    g_object_set(m_player, "uri", uri, "flags", kPlayAudioWithSoftVolume, nullptr);
-    g_free(uri);
+    // The reference taken is the element itself (no checked cast: that would
+    // call into GObject's type system outside the table).
+    m_player = static_cast<GstElement *>(media->gst_object_ref_sink(player));
+    media->g_object_set(m_player, "uri", uri, "flags", kPlayAudioWithSoftVolume, nullptr);
+    media->g_free(uri);
 
     bool sinkMissing = false;
-    GstElement *sink = MakeSink(sinkMissing);
+    GstElement *sink = MakeSink(*media, sinkMissing);
     if (sinkMissing) {
         Close();
         return false;
     }
     if (sink != nullptr) {
-        g_object_set(m_player, "audio-sink", sink, nullptr);
+        media->g_object_set(m_player, "audio-sink", sink, nullptr);
     }
-    m_bus = gst_element_get_bus(m_player);
+    m_bus = media->gst_element_get_bus(m_player);
 
     // Pausing reads the file far enough to know it can be played; a missing,
     // unreadable or unknown file fails here.
-    if (gst_element_set_state(m_player, GST_STATE_PAUSED) == GST_STATE_CHANGE_FAILURE ||
-        gst_element_get_state(m_player, nullptr, nullptr, kOpenWait) == GST_STATE_CHANGE_FAILURE) {
+    if (media->gst_element_set_state(m_player, GST_STATE_PAUSED) == GST_STATE_CHANGE_FAILURE ||
+        media->gst_element_get_state(m_player, nullptr, nullptr, kOpenWait) == GST_STATE_CHANGE_FAILURE) {
         Close();
         return false;
     }
@@ -110,17 +126,17 @@ bool Song::OpenPath(const char *path)
 
 void Song::Close()
 {
-    if (m_player != nullptr) {
-        gst_element_set_state(m_player, GST_STATE_NULL);
+    if (m_player == nullptr) {
+        return; // the bus only comes with a player
     }
+    const MediaFunctions &media = Media();
+    media.gst_element_set_state(m_player, GST_STATE_NULL);
     if (m_bus != nullptr) {
-        gst_object_unref(m_bus);
+        media.gst_object_unref(m_bus);
         m_bus = nullptr;
     }
-    if (m_player != nullptr) {
-        gst_object_unref(m_player);
-        m_player = nullptr;
-    }
+    media.gst_object_unref(m_player);
+    m_player = nullptr;
 }
 
 void Song::SetVolume(float v)
@@ -129,13 +145,13 @@ void Song::SetVolume(float v)
         return;
     }
     const long millibel = static_cast<long>(VolumeToMillibel(Settings::Instance()->MusicFactor() * v));
-    g_object_set(m_player, "volume", MillibelToGain(millibel), nullptr);
+    Media().g_object_set(m_player, "volume", MillibelToGain(millibel), nullptr);
 }
 
 void Song::Run()
 {
     if (m_player != nullptr) {
-        gst_element_set_state(m_player, GST_STATE_PLAYING);
+        Media().gst_element_set_state(m_player, GST_STATE_PLAYING);
     }
 }
 
@@ -144,18 +160,19 @@ void Song::ProcessEvents()
     if (m_bus == nullptr) {
         return;
     }
+    const MediaFunctions &media = Media();
     const GstMessageType wanted = static_cast<GstMessageType>(GST_MESSAGE_EOS | GST_MESSAGE_ERROR);
     for (unsigned taken = 0; taken < kMessagesPerFrame; ++taken) {
-        GstMessage *message = gst_bus_pop_filtered(m_bus, wanted);
+        GstMessage *message = media.gst_bus_pop_filtered(m_bus, wanted);
         if (message == nullptr) {
             break;
         }
         if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_EOS && m_loop) {
-            gst_element_seek_simple(m_player, GST_FORMAT_TIME, GST_SEEK_FLAG_FLUSH, 0);
+            media.gst_element_seek_simple(m_player, GST_FORMAT_TIME, GST_SEEK_FLAG_FLUSH, 0);
             Run();
             ++m_restarts;
         }
-        gst_message_unref(message);
+        media.gst_mini_object_unref(GST_MINI_OBJECT_CAST(message));
     }
 }
 
@@ -165,7 +182,7 @@ double Song::OutputGain() const
         return 0.0;
     }
     gdouble gain = 0.0;
-    g_object_get(m_player, "volume", &gain, nullptr);
+    Media().g_object_get(m_player, "volume", &gain, nullptr);
     return gain;
 }
 

@@ -1,7 +1,5 @@
 #include "engine/audio/Sound.h"
-
-#include <AL/al.h>
-#include <AL/alc.h>
+#include "engine/audio/AudioLibraries.h"
 
 #include <climits>
 
@@ -102,19 +100,20 @@ bool Sound::Load(const unsigned char *bytes, size_t size)
     }
 #endif
     WavLayout wav;
-    if (!ReadWavLayout(bytes, size, wav) || alcGetCurrentContext() == nullptr) {
+    if (!ReadWavLayout(bytes, size, wav) || CurrentAlContext() == nullptr) {
         return false;
     }
-    alGetError(); // start from a clean error state
+    const OpenAlFunctions &al = Al();
+    al.alGetError(); // start from a clean error state
     ALuint buffer = 0;
-    alGenBuffers(1, &buffer);
-    if (alGetError() != AL_NO_ERROR || buffer == 0) {
+    al.alGenBuffers(1, &buffer);
+    if (al.alGetError() != AL_NO_ERROR || buffer == 0) {
         return false;
     }
-    alBufferData(buffer, wav.format, bytes + wav.offset, static_cast<ALsizei>(wav.size),
-                 static_cast<ALsizei>(wav.frequency));
-    if (alGetError() != AL_NO_ERROR) {
-        alDeleteBuffers(1, &buffer);
+    al.alBufferData(buffer, wav.format, bytes + wav.offset, static_cast<ALsizei>(wav.size),
+                    static_cast<ALsizei>(wav.frequency));
+    if (al.alGetError() != AL_NO_ERROR) {
+        al.alDeleteBuffers(1, &buffer);
         return false;
     }
     FreeBuffer();
@@ -125,9 +124,9 @@ bool Sound::Load(const unsigned char *bytes, size_t size)
 
 void Sound::FreeBuffer()
 {
-    if (m_buffer != 0 && m_generation == g_generation && alcGetCurrentContext() != nullptr) {
+    if (m_buffer != 0 && m_generation == g_generation && CurrentAlContext() != nullptr) {
         const ALuint buffer = m_buffer;
-        alDeleteBuffers(1, &buffer);
+        Al().alDeleteBuffers(1, &buffer);
     }
     m_buffer = 0;
 }

@@ -1,10 +1,9 @@
 #include "engine/audio/SoundManager.h"
+#include "engine/audio/AudioLibraries.h"
 #include "engine/core/Report.h"
 
 #include "engine/data/Resources.h"
 #include "engine/data/Settings.h"
-
-#include <AL/al.h>
 
 #include <cstdlib>
 #include <new>
@@ -13,18 +12,19 @@ namespace Tolva {
 
 SoundLine::SoundLine()
 {
-    if (alcGetCurrentContext() == nullptr) {
+    if (CurrentAlContext() == nullptr) {
         return;
     }
-    alGetError();
+    const OpenAlFunctions &al = Al();
+    al.alGetError();
     ALuint source = 0;
-    alGenSources(1, &source);
-    if (alGetError() != AL_NO_ERROR) {
+    al.alGenSources(1, &source);
+    if (al.alGetError() != AL_NO_ERROR) {
         return;
     }
     m_source = source;
-    alSourcef(m_source, AL_PITCH, 1.0f);
-    alSourcef(m_source, AL_GAIN, 1.0f);
+    al.alSourcef(m_source, AL_PITCH, 1.0f);
+    al.alSourcef(m_source, AL_GAIN, 1.0f);
 }
 
 SoundLine::~SoundLine()
@@ -34,7 +34,7 @@ SoundLine::~SoundLine()
     }
     Stop();
     const ALuint source = m_source;
-    alDeleteSources(1, &source);
+    Al().alDeleteSources(1, &source);
     m_source = 0;
 }
 
@@ -44,7 +44,7 @@ bool SoundLine::IsPlaying() const
         return false;
     }
     ALint state = AL_STOPPED;
-    alGetSourcei(m_source, AL_SOURCE_STATE, &state);
+    Al().alGetSourcei(m_source, AL_SOURCE_STATE, &state);
     return state == AL_PLAYING;
 }
 
@@ -54,9 +54,10 @@ void SoundLine::Play(const Sound &sound)
         return;
     }
     // A buffer can only be attached to a source that is not playing.
-    alSourceStop(m_source);
-    alSourcei(m_source, AL_BUFFER, static_cast<ALint>(sound.Buffer()));
-    alSourcePlay(m_source);
+    const OpenAlFunctions &al = Al();
+    al.alSourceStop(m_source);
+    al.alSourcei(m_source, AL_BUFFER, static_cast<ALint>(sound.Buffer()));
+    al.alSourcePlay(m_source);
     m_playingId = sound.Id();
 }
 
@@ -66,9 +67,10 @@ void SoundLine::Stop()
     if (m_source == 0) {
         return;
     }
-    alSourceStop(m_source);
+    const OpenAlFunctions &al = Al();
+    al.alSourceStop(m_source);
     // A buffer still attached to a source, even a stopped one, cannot be deleted.
-    alSourcei(m_source, AL_BUFFER, 0);
+    al.alSourcei(m_source, AL_BUFFER, 0);
 }
 
 SoundManager::~SoundManager()
@@ -84,7 +86,12 @@ bool SoundManager::Init()
     // A machine without a sound card runs the game muted; the audio library
     // need not complain about it on the terminal (unless asked to log).
     setenv("ALSOFT_LOGLEVEL", "0", 0);
-    if (!InitWithDevice(alcOpenDevice(nullptr), nullptr)) {
+    // A missing library has been reported where it was looked for.
+    const OpenAlFunctions *al = OpenAl();
+    if (al == nullptr) {
+        return false;
+    }
+    if (!InitWithDevice(al->alcOpenDevice(nullptr), nullptr)) {
         Report("sound", "no audio device could be opened; the game plays without sound effects");
         return false;
     }
@@ -93,16 +100,18 @@ bool SoundManager::Init()
 
 bool SoundManager::InitWithDevice(ALCdevice *device, const ALCint *attributes)
 {
-    if (device == nullptr) {
+    // A device made elsewhere came from the library OpenAl opens.
+    const OpenAlFunctions *al = device != nullptr ? OpenAl() : nullptr;
+    if (al == nullptr) {
         return false;
     }
     if (m_device != nullptr) {
-        alcCloseDevice(device);
+        al->alcCloseDevice(device);
         return m_lines != nullptr;
     }
     m_device = device;
-    m_context = alcCreateContext(m_device, attributes);
-    if (m_context == nullptr || alcMakeContextCurrent(m_context) == ALC_FALSE) {
+    m_context = al->alcCreateContext(m_device, attributes);
+    if (m_context == nullptr || al->alcMakeContextCurrent(m_context) == ALC_FALSE) {
         Shutdown();
         return false;
     }
@@ -199,8 +208,8 @@ void SoundManager::StopAll()
 void SoundManager::Shutdown()
 {
     // The lines' sources live in this manager's context.
-    if (m_context != nullptr && alcGetCurrentContext() != m_context) {
-        alcMakeContextCurrent(m_context);
+    if (m_context != nullptr && Al().alcGetCurrentContext() != m_context) {
+        Al().alcMakeContextCurrent(m_context);
     }
     StopAll();
     delete[] m_lines;
@@ -209,14 +218,15 @@ void SoundManager::Shutdown()
     if (m_device == nullptr) {
         return;
     }
+    const OpenAlFunctions &al = Al();
     if (m_context != nullptr) {
-        if (alcGetCurrentContext() == m_context) {
-            alcMakeContextCurrent(nullptr);
+        if (al.alcGetCurrentContext() == m_context) {
+            al.alcMakeContextCurrent(nullptr);
         }
-        alcDestroyContext(m_context);
+        al.alcDestroyContext(m_context);
         m_context = nullptr;
     }
-    alcCloseDevice(m_device);
+    al.alcCloseDevice(m_device);
     m_device = nullptr;
     Sound::ForgetAllBuffers();
 }
@@ -228,7 +238,7 @@ const SoundLine *SoundManager::Line(unsigned index) const
 
 void SetMasterVolume(float v)
 {
-    if (alcGetCurrentContext() == nullptr) {
+    if (CurrentAlContext() == nullptr) {
         return;
     }
     if (!(v > 0.0f)) {
@@ -236,7 +246,7 @@ void SetMasterVolume(float v)
     } else if (v > 1.0f) {
         v = 1.0f;
     }
-    alListenerf(AL_GAIN, Settings::Instance()->SoundFactor() * v);
+    Al().alListenerf(AL_GAIN, Settings::Instance()->SoundFactor() * v);
 }
 
 } // namespace Tolva

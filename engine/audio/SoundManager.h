@@ -45,15 +45,18 @@ public:
     SoundManager(const SoundManager &) = delete;
     SoundManager &operator=(const SoundManager &) = delete;
 
-    // Opens the default audio device, makes a context current on it and makes
-    // the lines. Answers false when any of that fails; the manager then has no
-    // device and every call stays harmless (the game runs muted).
+    // Opens OpenAL (on first use) and its default audio device, makes a
+    // context current on it and makes the lines. Answers false when any of
+    // that fails; the manager then has no device and every call stays
+    // harmless (the game runs muted).
     bool Init();
     // Whether an audio device is open (a machine without one runs muted).
     bool IsOpen() const { return m_lines != nullptr; }
     // The same on a device the caller has opened (for example a loopback
     // device that renders into memory), with these context attributes (null
-    // for none). The manager owns the device from here on, also on failure.
+    // for none). The manager owns the device from here on, also on failure
+    // (unless OpenAL cannot be opened here, which a device made through it
+    // rules out outside tests).
     bool InitWithDevice(ALCdevice *device, const ALCint *attributes);
 
     // Makes the sound known under its name's hash: lists it once, read through

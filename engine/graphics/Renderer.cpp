@@ -234,6 +234,9 @@ Program g_programs[Variant_Count];
 // Programs are made on first use; one that failed is not tried again.
 bool g_buildFailed[Variant_Count];
 bool BuildOnce(int variant);
+bool g_deferCheck = false;
+// The plainest program is still to be built, as the shaders' proof.
+bool g_checkPending = false;
 DrawState g_want;
 GLHeld g_held;
 float g_colour[4] = {1.0f, 1.0f, 1.0f, 1.0f};
@@ -712,6 +715,19 @@ bool BuildOnce(int variant)
         return g_programs[variant].id != 0;
     }
     const GLuint current = g_held.program;
+    if (g_checkPending) {
+        // The plainest program first: if even it fails, the shaders cannot be
+        // built here, and the renderer lets its context objects go.
+        g_checkPending = false;
+        if (!Build(0)) {
+            Release();
+            return false;
+        }
+        if (variant == 0) {
+            UseProgram(current);
+            return true;
+        }
+    }
     const bool built = Build(variant);
     g_buildFailed[variant] = !built;
     UseProgram(current);
@@ -753,9 +769,10 @@ bool Init()
     for (bool &failed : g_buildFailed) {
         failed = false;
     }
-    // The plainest program proves the shaders build here; the others follow
-    // when needed.
-    if (!Build(0)) {
+    // The plainest program proves the shaders build here (now, or when the
+    // first program is needed); the others follow when needed.
+    g_checkPending = g_deferCheck;
+    if (!g_checkPending && !Build(0)) {
         g_ready = true; // so that the programs made so far are deleted
         DeletePrograms();
         g_ready = false;
@@ -796,6 +813,11 @@ bool Init()
     g_stack[0].Identity();
     g_projection.Identity();
     return g_ready;
+}
+
+void DeferShaderCheck(bool on)
+{
+    g_deferCheck = on;
 }
 
 bool PrepareNextProgram()

@@ -52,8 +52,16 @@ constexpr int kMatrixStackDepth = 32;
 // context, after its entry points are loaded. A shader that fails is reported
 // with its name and the driver's log, and the answer is false.
 bool Init();
-// Init makes only the plainest program; each other one is made when first
-// drawn with. This makes the next one still missing
+// With this on, Init builds no program: the plainest one is built, and so
+// proves the shaders, when the first program is needed (a draw, or
+// PrepareNextProgram in a spare frame), so that a first frame that draws
+// nothing is on screen without waiting for the shader compiler. A shader that
+// fails then is reported the same way, and the renderer gives up its context
+// objects: IsReady turns false and nothing more is drawn, as without a
+// context. Off by default; a host sets it before Init.
+void DeferShaderCheck(bool on);
+// Init makes only the plainest program (or none, see DeferShaderCheck); each
+// other one is made when first drawn with. This makes the next one still missing
 // (a loading screen's spare frame can take it) and answers whether one was made.
 bool PrepareNextProgram();
 // Forgets the context's objects (the context is going away).

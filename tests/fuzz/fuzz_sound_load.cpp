@@ -2,6 +2,7 @@
 // (a loopback device, which needs no sound card) so that accepted samples are
 // copied into a buffer. Checks that an accepted file's samples lie inside the
 // bytes and that OpenAL takes every file the header check accepts.
+#include "engine/audio/AudioLibraries.h"
 #include "engine/audio/Sound.h"
 
 #include <AL/al.h>
@@ -31,6 +32,11 @@ void CloseLoopbackContext()
 
 bool OpenLoopbackContext()
 {
+    // The engine calls OpenAL once it has opened the library itself (the same
+    // one this program links), as the sound device's opening does in the game.
+    if (Tolva::OpenAl() == nullptr) {
+        return false;
+    }
     auto open = reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
     if (open == nullptr) {
         return false;

@@ -109,3 +109,44 @@ TEST_F(RendererTest, AShaderThatFailsIsReportedAndNothingIsDrawn)
     EXPECT_TRUE(Renderer::Init());
     EXPECT_TRUE(Renderer::IsReady());
 }
+
+// With the check deferred, Init builds nothing and succeeds; the first draw
+// builds the plainest program before its own and draws, or, when the shaders
+// do not build, reports which one and leaves the renderer unready with
+// nothing drawn.
+TEST_F(RendererTest, ADeferredShaderCheckHappensAtTheFirstDraw)
+{
+    struct Case {
+        const char *fragment;
+        bool builds;
+    };
+    const Case cases[] = {{nullptr, true}, {"void main() { this does not compile }", false}};
+    Renderer::DeferShaderCheck(true);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.builds ? "shaders build" : "shaders fail");
+        SetReportSink(Collect);
+        s_reports.clear();
+        ResetReports();
+        Renderer::OverrideShaderSource("fragment", c.fragment);
+        EXPECT_TRUE(Renderer::Init());
+        EXPECT_TRUE(Renderer::IsReady());
+        EXPECT_TRUE(s_reports.empty());
+        SetUp();
+        Square(10, 10, 50, 0, 1, 0);
+        Renderer::Flush();
+        glFinish();
+        EXPECT_EQ(Renderer::IsReady(), c.builds);
+        EXPECT_EQ(At(30, 30)[1], c.builds ? 255 : 0);
+        EXPECT_EQ(s_reports.empty(), c.builds);
+        if (!c.builds) {
+            ASSERT_FALSE(s_reports.empty());
+            EXPECT_NE(s_reports[0].find(": shader plain fragment: "), std::string::npos) << s_reports[0];
+            EXPECT_EQ(Renderer::Stream(6), nullptr);
+        }
+        Renderer::OverrideShaderSource("fragment", nullptr);
+        SetReportSink(nullptr);
+    }
+    Renderer::DeferShaderCheck(false);
+    EXPECT_TRUE(Renderer::Init());
+    EXPECT_TRUE(Renderer::IsReady());
+}

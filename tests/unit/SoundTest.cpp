@@ -2,6 +2,7 @@
 // hands the samples back, so what plays can be checked without a sound card.
 #include "AudioFiles.h"
 
+#include "engine/audio/AudioLibraries.h"
 #include "engine/audio/MusicManager.h"
 #include "engine/audio/SoundManager.h"
 #include "engine/app/GameManager.h"
@@ -336,6 +337,11 @@ TEST_F(LoopbackSound, MasterVolumeIsLimitedAndTheSoundSwitchMutes)
 }
 
 class NoSoundDevice : public AudioFolder {
+protected:
+    // Starts the game on a screen that loads and plays a sound and a song,
+    // plays the sound and switches to a second such screen; answers whether
+    // the second screen is the current one.
+    static bool PlayTwoNoisyScreens();
 };
 
 TEST_F(NoSoundDevice, EveryCallIsHarmless)
@@ -372,6 +378,25 @@ public:
         return true;
     }
 };
+
+} // namespace
+
+bool NoSoundDevice::PlayTwoNoisyScreens()
+{
+    GameManager *game = GameManager::Instance();
+    Register(ResourceKind_Sound, "click", "click.wav", LongSound());
+    Register(ResourceKind_Music, "theme", "theme.wav", LongSound());
+    game->AddState(new NoisyState(0));
+    game->AddState(new NoisyState(1));
+    game->Tick();
+    game->GetSoundManager()->Play(HashName("click"));
+    game->RequestState(1);
+    game->Tick();
+    game->Tick();
+    return game->CurrentState()->Id() == 1;
+}
+
+namespace {
 
 std::vector<std::string> g_said;
 
@@ -413,17 +438,8 @@ TEST_F(NoSoundDevice, GameRunsMutedWithoutAnyAudioBackEnd)
             setenv("GST_PLUGIN_SYSTEM_PATH_1_0", "no-plugins", 1);
             setenv("GST_PLUGIN_PATH_1_0", "no-plugins", 1);
             setenv("GST_REGISTRY_1_0", "no-plugins/registry.bin", 1);
+            const bool switched = PlayTwoNoisyScreens();
             GameManager *game = GameManager::Instance();
-            Register(ResourceKind_Sound, "click", "click.wav", LongSound());
-            Register(ResourceKind_Music, "theme", "theme.wav", LongSound());
-            game->AddState(new NoisyState(0));
-            game->AddState(new NoisyState(1));
-            game->Tick();
-            game->GetSoundManager()->Play(HashName("click"));
-            game->RequestState(1);
-            game->Tick();
-            game->Tick();
-            const bool switched = game->CurrentState()->Id() == 1;
             const bool muted = game->GetSoundManager()->Find(HashName("click")) == nullptr &&
                                game->GetMusicManager()->Find(HashName("theme")) == nullptr;
             GameManager::DestroyInstance();
@@ -431,4 +447,60 @@ TEST_F(NoSoundDevice, GameRunsMutedWithoutAnyAudioBackEnd)
             std::exit(!switched || !muted ? 1 : SaidOnlyWhatIsMissing() ? 0 : 2);
         },
         ::testing::ExitedWithCode(0), "^$");
+}
+
+// The game where OpenAL or GStreamer cannot be opened (no such file, or a
+// library without the functions the engine calls): it runs muted, as without
+// a sound device, and says once for each what is missing.
+TEST_F(NoSoundDevice, GameRunsMutedWithoutTheAudioLibraries)
+{
+    struct Case {
+        const char *what;
+        AudioLibraryNames names;
+        const char *soundReport;
+        const char *musicReport;
+    };
+    Case cases[] = {
+        {"no such files", {}, "sound: libsnapmaw-none-al.so.1 could not be loaded (",
+         "music: libsnapmaw-none-gst.so.0 could not be loaded ("},
+        {"libraries without the functions", {}, "sound: libz.so.1 has no alcOpenDevice;",
+         "music: libz.so.1 has no g_object_set;"},
+    };
+    cases[0].names.openAl = "libsnapmaw-none-al.so.1";
+    cases[0].names.gstreamer = "libsnapmaw-none-gst.so.0";
+    cases[1].names.openAl = "libz.so.1";
+    cases[1].names.gobject = "libz.so.1";
+
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EXIT(
+            {
+                SetReportSink(Say);
+                UseAudioLibraryNames(c.names);
+                const bool switched = PlayTwoNoisyScreens();
+                GameManager *game = GameManager::Instance();
+                // Nothing opens later either.
+                SoundManager again;
+                Sound effect(HashName("click"));
+                const std::string wav = LongSound();
+                Song song(HashName("theme"));
+                const bool closed = OpenAl() == nullptr && !game->GetSoundManager()->IsOpen() && !again.Init() &&
+                                    !effect.Load(reinterpret_cast<const unsigned char *>(wav.data()), wav.size()) &&
+                                    !song.Open() && game->GetMusicManager()->Find(HashName("theme")) == nullptr;
+                GameManager::DestroyInstance();
+                Resources::Instance()->Clear();
+                unsigned soundSaid = 0;
+                unsigned musicSaid = 0;
+                bool blamedAFile = false;
+                for (const std::string &line : g_said) {
+                    soundSaid += line.find(c.soundReport) != std::string::npos ? 1u : 0u;
+                    musicSaid += line.find(c.musicReport) != std::string::npos ? 1u : 0u;
+                    blamedAFile = blamedAFile || line.find(".wav") != std::string::npos;
+                }
+                const bool saidOnce = soundSaid == 1 && musicSaid == 1 && !blamedAFile;
+                std::exit(!closed ? 1 : !switched ? 2 : saidOnce ? 0 : 3);
+            },
+            ::testing::ExitedWithCode(0), "^$");
+    }
 }
