@@ -32,17 +32,9 @@ bool ReadShortDecimal(const char *text, double &value, const char *&stop)
     int significant = 0;
     int scale = 0;
     bool any = false;
-    for (; IsDigit(*p); ++p) {
-        any = true;
-        if (digits != 0 || *p != '0') {
-            digits = digits * 10 + static_cast<uint64_t>(*p - '0');
-            if (++significant > 15) {
-                return false;
-            }
-        }
-    }
-    if (*p == '.') {
-        ++p;
+    // The whole part, then the fraction; leading zeros do not count towards
+    // the 15 significant digits a double holds exactly.
+    for (int part = 0; part < 2; ++part) {
         for (; IsDigit(*p); ++p) {
             any = true;
             if (digits != 0 || *p != '0') {
@@ -51,8 +43,12 @@ bool ReadShortDecimal(const char *text, double &value, const char *&stop)
                     return false;
                 }
             }
-            --scale;
+            scale -= part;
         }
+        if (part == 1 || *p != '.') {
+            break;
+        }
+        ++p;
     }
     if (!any) {
         return false;

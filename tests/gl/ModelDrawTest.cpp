@@ -90,6 +90,17 @@ void PlainState()
     Renderer::SetColour(1, 1, 1, 1);
 }
 
+// PlainState with one white directional light along +z and no ambient or
+// specular light, so that a lit colour is exactly the diffuse colour.
+void LitState()
+{
+    PlainState();
+    const float towardsViewer[4] = {0, 0, 1, 0};
+    Renderer::SetLight(towardsViewer);
+    Renderer::SetLightLevels(0.0f, 0.0f);
+    Renderer::SetLighting(true);
+}
+
 std::vector<std::string> g_reports;
 void Collect(const char *line)
 {
@@ -141,20 +152,8 @@ TEST_F(ModelDraw, RegisteredModelRendersItsPartsAndMaterials)
     ASSERT_NE(lid, nullptr);
     lid->LocalMatrix().Translate(Vector3(0.45f, 0.0f, 0.0f));
 
-    SetViewport(kSide, kSide, 1.0f);
-    SetClearColor(0, 0, 0, 1);
+    LitState();
     ClearBuffers();
-    Renderer::SetProjection(Matrix4());
-    Renderer::LoadIdentity();
-    Renderer::SetBlend(false);
-    Renderer::SetDepthTest(false);
-    Renderer::SetCulling(false);
-    // One white directional light along +z; no ambient or specular light, so
-    // a lit colour is exactly the diffuse colour.
-    const float towardsViewer[4] = {0, 0, 1, 0};
-    Renderer::SetLight(towardsViewer);
-    Renderer::SetLightLevels(0.0f, 0.0f);
-    Renderer::SetLighting(true);
 
     // The model-view is as it was after the tree (pushes and pops match).
     const Matrix4 moved;
@@ -254,17 +253,7 @@ TEST_F(ModelDraw, OneMaterialsMovingPartsShareACallAndKeepTheirOwnPlaceAndLight)
         node->Release();
     }
 
-    SetViewport(kSide, kSide, 1.0f);
-    SetClearColor(0, 0, 0, 1);
-    Renderer::SetProjection(Matrix4());
-    Renderer::LoadIdentity();
-    Renderer::SetBlend(false);
-    Renderer::SetDepthTest(false);
-    Renderer::SetCulling(false);
-    const float towardsViewer[4] = {0, 0, 1, 0};
-    Renderer::SetLight(towardsViewer);
-    Renderer::SetLightLevels(0.0f, 0.0f);
-    Renderer::SetLighting(true);
+    LitState();
 
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
