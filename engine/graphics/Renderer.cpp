@@ -981,6 +981,70 @@ void Scale(const Vector3 &v)
     MultMatrix(m);
 }
 
+namespace {
+
+// A point of the current model-view's plane z = 0 in window pixels; false
+// when the matrices make it a perspective point.
+bool ToWindow(float x, float y, float &wx, float &wy)
+{
+    const Matrix4 &mv = g_stack[g_top];
+    float eye[4];
+    for (int j = 0; j < 4; ++j) {
+        eye[j] = x * mv.m[j] + y * mv.m[4 + j] + mv.m[12 + j];
+    }
+    float clip[4];
+    for (int j = 0; j < 4; ++j) {
+        clip[j] = eye[0] * g_projection.m[j] + eye[1] * g_projection.m[4 + j] + eye[2] * g_projection.m[8 + j] +
+                  eye[3] * g_projection.m[12 + j];
+    }
+    if (std::fabs(clip[3] - 1.0f) > 1e-6f) {
+        return false;
+    }
+    const int *view = g_held.viewport;
+    wx = static_cast<float>(view[0]) + (clip[0] + 1.0f) * 0.5f * static_cast<float>(view[2]);
+    wy = static_cast<float>(view[1]) + (clip[1] + 1.0f) * 0.5f * static_cast<float>(view[3]);
+    return true;
+}
+
+// Along one axis: the window runs from w0 to w1 while the texture runs from
+// t0 to t1 texels; true when that is texel for pixel, centre on centre.
+bool TexelForPixel(float w0, float w1, float t0, float t1)
+{
+    // Far below the finest weight a linear filter resolves (1 / 256).
+    constexpr float kSlack = 1e-3f;
+    const float span = w1 - w0;
+    if (std::fabs(span) < 0.5f || std::fabs(std::fabs(t1 - t0) - std::fabs(span)) > kSlack) {
+        return false;
+    }
+    // The texel coordinate at a pixel centre must be a texel centre.
+    const float direction = (t1 - t0) / span;
+    const float centre = std::floor(std::min(w0, w1)) + 0.5f;
+    const float texel = t0 + (centre - w0) * direction - 0.5f;
+    return std::fabs(texel - std::round(texel)) <= kSlack;
+}
+
+} // namespace
+
+bool MapsTexelsToPixels(float x0, float y0, float x1, float y1, const float uv[4], int textureWidth,
+                        int textureHeight)
+{
+    if (!g_ready || textureWidth <= 0 || textureHeight <= 0) {
+        return false;
+    }
+    float ax, ay, bx, by, cx, cy;
+    if (!ToWindow(x0, y0, ax, ay) || !ToWindow(x1, y0, bx, by) || !ToWindow(x1, y1, cx, cy)) {
+        return false;
+    }
+    // Turned or sheared quads sample between texels.
+    constexpr float kStraight = 1e-3f;
+    if (std::fabs(ay - by) > kStraight || std::fabs(bx - cx) > kStraight) {
+        return false;
+    }
+    const float w = static_cast<float>(textureWidth);
+    const float h = static_cast<float>(textureHeight);
+    return TexelForPixel(ax, bx, uv[0] * w, uv[2] * w) && TexelForPixel(by, cy, uv[1] * h, uv[3] * h);
+}
+
 // ---- State ----
 
 void SetViewport(int left, int bottom, int width, int height)

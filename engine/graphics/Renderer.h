@@ -94,6 +94,14 @@ void MultMatrix(const Matrix4 &local);
 void Translate(const Vector3 &v);
 void Scale(const Vector3 &v);
 
+// Whether the axis-aligned quad (x0, y0)-(x1, y1), drawn now (with the
+// current matrices and viewport) with texture coordinates uv = (u0, v0, u1,
+// v1) on a texture of the given size in texels, lays each texel on exactly one
+// pixel, texel centre on pixel centre. Such a quad looks the same sampled
+// nearest as linear; nearest costs a software rasteriser much less.
+bool MapsTexelsToPixels(float x0, float y0, float x1, float y1, const float uv[4], int textureWidth,
+                        int textureHeight);
+
 // ---- State ----
 void SetViewport(int left, int bottom, int width, int height);
 void SetScissorTest(bool on);

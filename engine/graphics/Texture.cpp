@@ -173,10 +173,23 @@ bool Texture2D::LoadFromFile(const FileData &file)
     return DecodeImageFile(file, image) && Upload(image);
 }
 
+void Texture2D::SampleNearest(bool nearest)
+{
+    if (nearest == m_sampledNearest || m_name == 0) {
+        return;
+    }
+    Renderer::BindTextureNow(m_name);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, static_cast<GLint>(nearest ? GL_NEAREST : m_filter));
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER,
+                    nearest || m_filter == GL_NEAREST ? GL_NEAREST : GL_LINEAR);
+    m_sampledNearest = nearest;
+}
+
 bool Texture2D::Upload(Image &image)
 {
     m_opaque = false;
     m_plainWhite = false;
+    m_sampledNearest = false;
     if (CreateGL() == 0) {
         return false;
     }

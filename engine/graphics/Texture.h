@@ -83,6 +83,10 @@ public:
     // Every texel is opaque white: sampling it changes no colour, so drawing
     // untextured gives the same picture for less work.
     bool IsPlainWhite() const { return m_plainWhite; }
+    // Samples the nearest texel (true) or with the texture's own filter
+    // (false). Drawn texel for pixel (Renderer::MapsTexelsToPixels), both give
+    // the same picture, and nearest is cheaper for a software rasteriser.
+    void SampleNearest(bool nearest);
 
 private:
     bool Upload(Image &image);
@@ -91,6 +95,7 @@ private:
     int m_uploadedHeight = 0;
     bool m_opaque = false;
     bool m_plainWhite = false;
+    bool m_sampledNearest = false;
 };
 
 // The decoding half of a texture's load: a PNG or JPEG file by its type into

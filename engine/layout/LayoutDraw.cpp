@@ -214,6 +214,13 @@ void Layout_Item::Render(Texture2D *texture, Font *font)
     const Layout_Quad quad = {{a, b, c, d},
                               {v.uv[0].number, v.uv[1].number, v.uv[2].number, v.uv[3].number},
                               {colour[0], colour[1], colour[2], colour[3]}};
+    if (texture != nullptr && !texture->IsPlainWhite()) {
+        // A picture laid texel for pixel (a backdrop at the screen's own size)
+        // samples the nearest texel: the same picture for less work.
+        texture->SampleNearest(v.rotation.number == 0.0f &&
+                               Renderer::MapsTexelsToPixels(a.x, a.y, c.x, c.y, quad.uv, texture->UploadedWidth(),
+                                                            texture->UploadedHeight()));
+    }
 
     const float sweep = v.endAngle.number;
     // Pies are cut from pictures only; a text or model item ignores its angles.

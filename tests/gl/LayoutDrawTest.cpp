@@ -7,6 +7,7 @@
 #include "engine/data/PathBuilder.h"
 #include "engine/graphics/GLContext.h"
 #include "engine/graphics/Renderer.h"
+#include "engine/graphics/Texture.h"
 #include "engine/layout/Layout.h"
 #include "engine/layout/LayoutFromXML.h"
 #include "tests/support/GLFixture.h"
@@ -36,8 +37,13 @@ protected:
         folder.Write("res/duo.png", TestSupport::EncodePng(pixels, 2, 1, PNG_COLOR_TYPE_RGBA));
         folder.Write("res/white.png", TestSupport::EncodePng(TestSupport::Fill(4, 4, 255, 255, 255), 4, 4,
                                                              PNG_COLOR_TYPE_RGBA));
+        // 4 x 1, filtered: red 0, 80, 160, 240.
+        folder.Write("res/ramp.png", TestSupport::EncodePng({0, 0, 0, 255, 80, 0, 0, 255, 160, 0, 0, 255, 240, 0, 0, 255},
+                                                            4, 1, PNG_COLOR_TYPE_RGBA));
         folder.Write("res/res.xml", "<resources><textures><param id=\"filter\" value=\"nearest\"/>"
-                                    "<item value=\"duo.png\"/><item value=\"white.png\"/></textures></resources>");
+                                    "<item value=\"duo.png\"/><item value=\"white.png\"/>"
+                                    "<item value=\"ramp.png\"><param id=\"filter\" value=\"bilinear\"/></item>"
+                                    "</textures></resources>");
         ASSERT_TRUE(Resources::Instance()->LoadList());
         SetViewport(256, 256, 1.0f);
         Renderer::SetClearColour(0, 0, 0, 1);
@@ -83,6 +89,44 @@ TEST_F(LayoutDraw, QuadUvRotationAndScissor)
     EXPECT_TRUE(Lit(10, 10));
     EXPECT_FALSE(Lit(200, 10));
     EXPECT_FALSE(Lit(10, 100));
+}
+
+// A picture laid texel for pixel is sampled nearest: it must look exactly as
+// its texels; laid any other way it stays filtered.
+TEST_F(LayoutDraw, APictureTexelForPixelShowsItsTexelsAndOtherwiseStaysFiltered)
+{
+    const int ramp[4] = {0, 80, 160, 240};
+    struct Case {
+        const char *what;
+        const char *elements;
+        int pixel;    // a pixel of row 10 (x)
+        int red, slack; // its red, give or take
+    };
+    const Case cases[] = {
+        // Texel 1 on pixel 11.
+        {"texel for pixel", "<position value=\"10,10\"/><size value=\"4,1\"/>", 11, 80, 0},
+        // Pixel 11's centre falls a quarter into texel 0: a quarter of the way to texel 1.
+        {"twice the size", "<position value=\"10,10\"/><size value=\"8,2\"/>", 11, 20, 2},
+        // Pixel 11's centre falls on the border of texels 0 and 1.
+        {"half a pixel over", "<position value=\"10.5,10\"/><size value=\"4,1\"/>", 11, 40, 2},
+        {"texel for pixel again", "<position value=\"10,10\"/><size value=\"4,1\"/>", 12, 160, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        DrawItem(std::string("<picture value=\"ramp\"/>") + c.elements);
+        EXPECT_NEAR(At(c.pixel, 10)[0], c.red, c.slack);
+    }
+    DrawItem("<picture value=\"ramp\"/><position value=\"10,10\"/><size value=\"4,1\"/>");
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(At(10 + i, 10)[0], ramp[i]) << "texel " << i;
+    }
+    // And it got there the cheap way.
+    Texture2D *texture = Resources::Instance()->Get<Texture2D>("ramp");
+    ASSERT_NE(texture, nullptr);
+    Renderer::BindTextureNow(texture->Name());
+    GLint filter = 0;
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &filter);
+    EXPECT_EQ(filter, GL_NEAREST);
 }
 
 TEST_F(LayoutDraw, PieSweeps)

@@ -1,7 +1,8 @@
 // The renderer on a headless context: streamed triangles that share their
 // state go out in one draw call, a change of state starts another; the clip
 // planes cut what they should; a shader that does not build is reported by
-// name with the driver's log and leaves the renderer unready.
+// name with the driver's log and leaves the renderer unready; quads drawn
+// texel for pixel are told from the rest.
 #include "engine/core/Report.h"
 #include "engine/graphics/GLContext.h"
 #include "engine/graphics/Renderer.h"
@@ -149,4 +150,46 @@ TEST_F(RendererTest, ADeferredShaderCheckHappensAtTheFirstDraw)
     Renderer::DeferShaderCheck(false);
     EXPECT_TRUE(Renderer::Init());
     EXPECT_TRUE(Renderer::IsReady());
+}
+
+TEST_F(RendererTest, TexelForPixelIsFoundOnlyWhereEachTexelCoversOnePixelCentreOnCentre)
+{
+    const float whole[4] = {0, 0, 1, 1};
+    const float flipped[4] = {0, 1, 1, 0};
+    const float quarter[4] = {0.25f, 0.5f, 0.75f, 1.0f};
+    struct Case {
+        const char *what;
+        float x0, y0, x1, y1;
+        const float *uv;
+        int width, height;
+        float shift; // model-view translation, pixels
+        float turn;  // model-view rotation about z, degrees
+        bool exact;
+    };
+    const Case cases[] = {
+        {"the whole viewport", 0, 0, 256, 256, whole, 256, 256, 0, 0, true},
+        {"moved by whole pixels", 10, 20, 74, 52, whole, 64, 32, 3, 0, true},
+        {"turned upside down", 10, 20, 74, 52, flipped, 64, 32, 0, 0, true},
+        {"a texel-aligned part of a bigger texture", 10, 20, 74, 52, quarter, 128, 64, 0, 0, true},
+        {"moved by half a pixel", 10, 20, 74, 52, whole, 64, 32, 0.5f, 0, false},
+        {"twice the texture's size", 10, 20, 138, 84, whole, 64, 32, 0, 0, false},
+        {"a part that starts between texels", 10, 20, 75, 52, quarter, 130, 64, 0, 0, false},
+        {"turned a quarter", 100, 100, 164, 132, whole, 64, 32, 0, 90, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Renderer::PushMatrix();
+        Renderer::Translate(Vector3(c.shift, c.shift, 0.0f));
+        if (c.turn != 0.0f) {
+            Matrix4 turn;
+            turn.RotateZ(c.turn);
+            Renderer::MultMatrix(turn);
+        }
+        EXPECT_EQ(Renderer::MapsTexelsToPixels(c.x0, c.y0, c.x1, c.y1, c.uv, c.width, c.height), c.exact);
+        Renderer::PopMatrix();
+    }
+
+    // Under a perspective projection nothing is texel for pixel.
+    Renderer::SetProjection(Renderer::Frustum(-1, 1, -1, 1, 1, 10));
+    EXPECT_FALSE(Renderer::MapsTexelsToPixels(0, 0, 256, 256, whole, 256, 256));
 }
