@@ -37,6 +37,9 @@ const Tolva::Vector3 kNostrils[2] = {
 
 // The jaw in a game: fully open at 38 degrees after 1.3 seconds, wobbling a
 // little; the whole animal slides from its closed to its open place meanwhile.
+// The model generator leaves out what no pose shows, for the poses given here
+// and in UpdateMenu (tools/modelgen/Camera.h keeps its own copy of them):
+// moving the animal further than they do needs both changed.
 constexpr float kFullOpening = 38.0f;
 constexpr float kOpeningTime = 1.3f;
 constexpr float kWobbleAmplitude = 1.0f;

@@ -11,13 +11,38 @@ namespace {
 const float kTop = static_cast<float>(std::tan(static_cast<float>(0.008726646f * 60.0f)));
 const float kRight = kTop * 0.6666667f;
 
+// Where the game puts the animal with its mouth shut and fully open.
+const Vector3 kClosedPlace(0.0f, 36.4f, -122.0f);
+const Vector3 kOpenPlace(0.0f, 27.0f, -130.0f);
+
 } // namespace
 
 Matrix4 GameOpenRoot()
 {
     Matrix4 m;
     m.RotateX(-60.0f);
-    m.Translate(Vector3(0.0f, 27.0f, -130.0f));
+    m.Translate(kOpenPlace);
+    return m;
+}
+
+Matrix4 GameRoot(float open)
+{
+    Matrix4 m;
+    m.RotateX(-60.0f);
+    m.Translate(Lerp(kClosedPlace, kOpenPlace, open));
+    return m;
+}
+
+Matrix4 MenuRoot(float swayY, float swayZ)
+{
+    Matrix4 m;
+    m.RotateX(20.0f);
+    m.RotateZ(25.0f);
+    m.RotateY(60.0f);
+    m.RotateX(-60.0f);
+    m.RotateY(swayY);
+    m.RotateZ(swayZ);
+    m.Translate(Vector3(-35.0f, -10.0f, -250.0f));
     return m;
 }
 

@@ -1,7 +1,7 @@
-// How the game shows the crocodile in play: its perspective (60 degrees
-// vertical on the 2:3 reference screen of 640 x 960, origin top left, y down)
-// and its root transform. Used to place the lower teeth under their touch
-// points.
+// How the game shows the crocodile: its perspective (60 degrees vertical on
+// the 2:3 reference screen of 640 x 960, origin top left, y down) and its root
+// transforms in play and in the menus. Used to place the lower teeth under
+// their touch points and to find what can be seen at all.
 #pragma once
 
 #include "Math.h"
@@ -14,6 +14,22 @@ constexpr float kScreenHeight = 960.0f;
 
 // The crocodile's root transform in the game with the mouth fully open.
 Matrix4 GameOpenRoot();
+// In the game as the mouth opens (0 shut, 1 fully open): the animal slides
+// from its closed to its open place.
+Matrix4 GameRoot(float open);
+// In the menus, turned to show its side and swaying by the two angles
+// (degrees about y, then z).
+Matrix4 MenuRoot(float swayY, float swayZ);
+
+// The widest the jaw turns: in the game, the full opening and the wobble on
+// top; in the menus, the chomp. These and the root transforms above are the
+// game's (game/Crocodile.cpp); the generator drops what they never show.
+constexpr float kGameFullOpening = 38.0f;
+constexpr float kGameWobble = 1.0f;
+constexpr float kMenuChomp = 28.0f;
+// The menus' sway reaches these angles about y and z.
+constexpr float kMenuSwayY = 10.0f;
+constexpr float kMenuSwayZ = 8.0f;
 
 // Reference-screen position (x, y) of an eye-space point, and its distance in
 // front of the eye as z.

@@ -5,6 +5,7 @@
 #include "Mesh.h"
 #include "ObjWriter.h"
 #include "Shapes.h"
+#include "Visibility.h"
 
 namespace ModelGen {
 
@@ -799,6 +800,66 @@ std::vector<MaterialSpec> CrocodileMaterials()
 
 namespace {
 
+// Drops the triangles that no pose of the game shows: hidden under other
+// parts (a belly the animal lies on, skin under its scales, the body behind
+// its head) or always turned away. The game draws the animal in its menus
+// (swaying, chomping) and in play (the jaw opening with its wobble, then
+// biting shut); both are sampled closely (half a degree in play, two in the
+// menus, where the animal is drawn smaller), and a triangle next to one seen
+// is kept too. Parts that move on their own (the eyes, the lids, the lower
+// teeth) stay whole and are not counted as hiding anything. The poses are the
+// game's own (Camera.h): a change to how the game moves the animal belongs
+// there too.
+void DropUnseen(CrocodileBuilder &croc)
+{
+    enum Node { Root, Head, NodeCount };
+    // Three times the reference screen's resolution: thin slivers count too,
+    // and the reference's own pixel centres are among the samples.
+    VisibilityBake bake(3 * static_cast<int>(kScreenWidth), 3 * static_cast<int>(kScreenHeight));
+    std::vector<Mesh *> meshes;
+    auto add = [&](std::vector<Mesh> &list, Node node) {
+        for (Mesh &m : list) {
+            bake.Add(&m, node);
+            meshes.push_back(&m);
+        }
+    };
+    add(croc.rootMeshes, Root);
+    add(croc.jawMeshes, Root);
+    add(croc.headMeshes, Head);
+    add(croc.upperTeeth, Head);
+
+    std::vector<std::vector<Matrix4>> poses;
+    auto look = [&poses](const Matrix4 &root, float jaw) {
+        std::vector<Matrix4> nodes(NodeCount);
+        nodes[Root] = root;
+        nodes[Head].RotateX(jaw);
+        nodes[Head].Multiply(root);
+        poses.push_back(std::move(nodes));
+    };
+    // In play: the opening (which also slides the animal) half a degree
+    // apart, with the wobble on top of it.
+    for (float opening = 0.0f; opening <= kGameFullOpening + 0.01f; opening += 0.5f) {
+        for (float wobble = -kGameWobble; wobble <= kGameWobble + 0.01f; wobble += kGameWobble) {
+            look(GameRoot(opening / kGameFullOpening), std::max(0.0f, opening + wobble));
+        }
+    }
+    // In the menus: the sway and the chomp, two degrees apart (the animal is
+    // drawn smaller there).
+    for (float y = -kMenuSwayY; y <= kMenuSwayY + 0.01f; y += 2.0f) {
+        for (float z = -kMenuSwayZ; z <= kMenuSwayZ + 0.01f; z += 2.0f) {
+            for (float chomp = 0.0f; chomp <= kMenuChomp + 0.01f; chomp += 2.0f) {
+                look(MenuRoot(y, z), chomp);
+            }
+        }
+    }
+
+    bake.Look(poses);
+    const std::vector<std::vector<bool>> seen = bake.Seen();
+    for (size_t i = 0; i < meshes.size(); ++i) {
+        KeepTriangles(*meshes[i], seen[i]);
+    }
+}
+
 ModelFiles CrocodileFiles(const CrocodileBuilder &croc, const std::string &libraryName)
 {
     ObjWriter obj(libraryName);
@@ -888,7 +949,8 @@ ModelFiles ShadowFiles(const CrocodileBuilder &croc, const std::string &libraryN
 
 CrocodileModels BuildCrocodile(const std::string &modelLibrary, const std::string &shadowLibrary)
 {
-    const CrocodileBuilder croc;
+    CrocodileBuilder croc;
+    DropUnseen(croc);
     return {CrocodileFiles(croc, modelLibrary), ShadowFiles(croc, shadowLibrary)};
 }
 

@@ -1,0 +1,155 @@
+// The model generator's visibility bake on small scenes in eye coordinates:
+// what lies behind another surface goes, what peeks out, ties with it, is
+// uncovered in another pose or reaches the near plane stays; and the triangles
+// kept bring along only the vertices they use.
+#include "tools/modelgen/Visibility.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace ModelGen;
+
+namespace {
+
+// A square facing the eye (counter-clockwise as seen), centred on (x, y) at
+// the given distance, as two triangles.
+Mesh Square(const std::string &name, float x, float y, float side, float distance)
+{
+    Mesh m;
+    m.name = name;
+    const float h = side * 0.5f;
+    const Vector3 n(0, 0, 1);
+    m.AddVertex(Vector3(x - h, y - h, -distance), n);
+    m.AddVertex(Vector3(x + h, y - h, -distance), n);
+    m.AddVertex(Vector3(x + h, y + h, -distance), n);
+    m.AddVertex(Vector3(x - h, y + h, -distance), n);
+    m.AddTriangle(0, 1, 2);
+    m.AddTriangle(0, 2, 3);
+    return m;
+}
+
+Mesh Flipped(Mesh m)
+{
+    for (auto &t : m.triangles) {
+        std::swap(t[1], t[2]);
+    }
+    return m;
+}
+
+bool AllSeen(const std::vector<bool> &seen)
+{
+    for (bool s : seen) {
+        if (!s) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool NoneSeen(const std::vector<bool> &seen)
+{
+    for (bool s : seen) {
+        if (s) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The reference screen at a tenth of its size: enough for these squares.
+constexpr int kWidth = 64;
+constexpr int kHeight = 96;
+
+} // namespace
+
+TEST(VisibilityBake, KeepsWhatShowsInOnePose)
+{
+    struct Case {
+        const char *what;
+        Mesh mesh;
+        bool seen;
+    };
+    // At distance 10 the screen spans about 3.8 units across.
+    const std::vector<Case> cases = {
+        {"the cover in front", Square("cover", 0, 0, 2, 10), true},
+        {"a square wholly behind it", Square("hidden", 0, 0, 1, 20), false},
+        {"a square that peeks out beside it", Square("peeking", 1.2f, 0, 2, 20), true},
+        {"a square a hair behind it", Square("tie", 0, 0, 1, 10.01f), true},
+        {"a square turned away", Flipped(Square("away", -1.5f, 1.5f, 0.5f, 10)), false},
+        {"a square off the screen", Square("off", 40, 0, 2, 10), false},
+        {"a square reaching the near plane", Square("near", 30, 0, 2, 0.5f), true},
+    };
+    VisibilityBake bake(kWidth, kHeight);
+    for (const Case &c : cases) {
+        bake.Add(&c.mesh, 0);
+    }
+    bake.Look({{Matrix4()}});
+    const std::vector<std::vector<bool>> seen = bake.Seen();
+    ASSERT_EQ(seen.size(), cases.size());
+    for (size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].what);
+        EXPECT_TRUE(cases[i].seen ? AllSeen(seen[i]) : NoneSeen(seen[i]));
+    }
+}
+
+TEST(VisibilityBake, KeepsWhatAnyPoseUncoversAndItsNeighbours)
+{
+    // A strip of three squares at distance 20 (x from -1.5 to 1.5, each one
+    // unit wide) stays put (node 0); a cover at distance 10 moves (node 1).
+    // Seen from the eye, the cover hides twice its own width of the strip.
+    Mesh strip;
+    const Vector3 n(0, 0, 1);
+    for (int i = 0; i <= 3; ++i) {
+        const float x = -1.5f + static_cast<float>(i);
+        strip.AddVertex(Vector3(x, -0.5f, -20), n);
+        strip.AddVertex(Vector3(x, 0.5f, -20), n);
+    }
+    for (int i = 0; i < 3; ++i) {
+        const int a = 2 * i;
+        strip.AddTriangle(a, a + 2, a + 3);
+        strip.AddTriangle(a, a + 3, a + 1);
+    }
+    const Mesh cover = Square("cover", 0, 0, 1.1f, 10);
+    VisibilityBake bake(kWidth, kHeight);
+    bake.Add(&strip, 0);
+    bake.Add(&cover, 1);
+
+    // The cover at x 0.25 hides the strip from -0.6 to 1.6: the middle and
+    // right squares.
+    Matrix4 coverRight;
+    coverRight.Translate(Vector3(0.25f, 0, 0));
+    bake.Look({{Matrix4(), coverRight}});
+    std::vector<std::vector<bool>> seen = bake.Seen();
+    const std::vector<bool> &s = seen[0];
+    ASSERT_EQ(s.size(), 6u);
+    EXPECT_TRUE(s[0] && s[1]) << "the left square shows";
+    EXPECT_TRUE(s[2] && s[3]) << "the middle square shares the left one's vertices";
+    EXPECT_FALSE(s[4] || s[5]) << "the right square is behind the cover";
+    EXPECT_TRUE(AllSeen(seen[1]));
+
+    // Moved to x -0.75, the cover uncovers the right square.
+    Matrix4 coverLeft;
+    coverLeft.Translate(Vector3(-0.75f, 0, 0));
+    bake.Look({{Matrix4(), coverLeft}});
+    EXPECT_TRUE(AllSeen(bake.Seen()[0]));
+}
+
+TEST(VisibilityBake, KeepTrianglesKeepsOnlyTheVerticesUsed)
+{
+    Mesh m = Square("pair", 0, 0, 1, 10);
+    m.AddVertex(Vector3(5, 5, -10), Vector3(0, 0, 1)); // used by no triangle
+    KeepTriangles(m, {false, true});
+    ASSERT_EQ(m.triangles.size(), 1u);
+    ASSERT_EQ(m.positions.size(), 3u);
+    ASSERT_EQ(m.normals.size(), 3u);
+    // Triangle (0, 2, 3) of the square, its corners renumbered in order of use.
+    EXPECT_EQ(m.triangles[0][0], 0);
+    EXPECT_EQ(m.triangles[0][1], 1);
+    EXPECT_EQ(m.triangles[0][2], 2);
+    EXPECT_FLOAT_EQ(m.positions[1].x, 0.5f);
+    EXPECT_FLOAT_EQ(m.positions[1].y, 0.5f);
+    EXPECT_FLOAT_EQ(m.positions[2].x, -0.5f);
+    EXPECT_EQ(m.name, "pair");
+}

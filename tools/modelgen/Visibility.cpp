@@ -1,0 +1,263 @@
+#include "Visibility.h"
+
+#include "Camera.h"
+
+#include <cmath>
+#include <memory>
+#include <thread>
+
+namespace ModelGen {
+
+namespace {
+
+// The game's near plane: whatever comes closer is clipped, so a triangle that
+// reaches it is kept rather than judged.
+constexpr float kNear = 1.0f;
+// A triangle this close behind the nearest surface (in model units) still
+// counts as seen: the game's depth buffer may settle such near ties either way.
+constexpr float kDepthTie = 0.05f;
+
+// Twice the signed area of the screen triangle (y down): negative for a
+// triangle that the game draws (counter-clockwise in GL's y-up window).
+float Cross(float ax, float ay, float bx, float by, float cx, float cy)
+{
+    return (bx - ax) * (cy - ay) - (by - ay) * (cx - ax);
+}
+
+} // namespace
+
+VisibilityBake::VisibilityBake(int width, int height) : m_width(width), m_height(height)
+{
+}
+
+void VisibilityBake::Add(const Mesh *mesh, int node)
+{
+    m_entries.push_back(Entry{mesh, node});
+    m_seen.emplace_back(mesh->triangles.size(), false);
+}
+
+// Draws poses one after another with buffers of its own.
+class VisibilityBake::Worker {
+public:
+    Worker(const VisibilityBake &bake)
+        : m_bake(bake), m_nearest(static_cast<size_t>(bake.m_width) * bake.m_height), m_seen(bake.m_seen)
+    {
+        for (const Entry &entry : bake.m_entries) {
+            m_screen.emplace_back(entry.mesh->positions.size());
+        }
+    }
+
+    void Look(const std::vector<Matrix4> &nodes)
+    {
+        Project(nodes);
+        // The nearest surface at each pixel.
+        std::fill(m_nearest.begin(), m_nearest.end(), 0.0f);
+        for (size_t e = 0; e < m_screen.size(); ++e) {
+            const std::vector<Screen> &screen = m_screen[e];
+            for (const auto &t : m_bake.m_entries[e].mesh->triangles) {
+                const Screen &a = screen[t[0]], &b = screen[t[1]], &c = screen[t[2]];
+                if (InFront(a, b, c)) {
+                    Rasterise(a, b, c, [this](size_t pixel, float depth) {
+                        m_nearest[pixel] = std::max(m_nearest[pixel], depth);
+                        return false;
+                    });
+                }
+            }
+        }
+        // The triangles that are that surface somewhere.
+        for (size_t e = 0; e < m_screen.size(); ++e) {
+            const std::vector<Screen> &screen = m_screen[e];
+            const Mesh &mesh = *m_bake.m_entries[e].mesh;
+            std::vector<bool> &seen = m_seen[e];
+            for (size_t i = 0; i < mesh.triangles.size(); ++i) {
+                if (seen[i]) {
+                    continue;
+                }
+                const auto &t = mesh.triangles[i];
+                const Screen &a = screen[t[0]], &b = screen[t[1]], &c = screen[t[2]];
+                if (!InFront(a, b, c)) {
+                    // Reaching the near plane: kept rather than judged.
+                    seen[i] = a.inverseDepth == 0.0f || b.inverseDepth == 0.0f || c.inverseDepth == 0.0f;
+                    continue;
+                }
+                bool shows = false;
+                Rasterise(a, b, c, [this, &shows](size_t pixel, float depth) {
+                    // depth <= nearest depth + tie, in 1 / depth terms.
+                    shows = depth * (1.0f + kDepthTie * m_nearest[pixel]) >= m_nearest[pixel];
+                    return shows;
+                });
+                seen[i] = shows;
+            }
+        }
+    }
+
+    const std::vector<std::vector<bool>> &Seen() const { return m_seen; }
+
+private:
+    struct Screen {
+        float x, y;
+        float inverseDepth; // 1 / distance in front of the eye; 0 when not in front
+    };
+
+    void Project(const std::vector<Matrix4> &nodes)
+    {
+        const float sx = static_cast<float>(m_bake.m_width) / kScreenWidth;
+        const float sy = static_cast<float>(m_bake.m_height) / kScreenHeight;
+        for (size_t e = 0; e < m_screen.size(); ++e) {
+            const Entry &entry = m_bake.m_entries[e];
+            const Matrix4 &m = nodes[static_cast<size_t>(entry.node)];
+            for (size_t i = 0; i < entry.mesh->positions.size(); ++i) {
+                const Vector3 s = EyeToScreen(m.TransformPoint(entry.mesh->positions[i]));
+                m_screen[e][i] = Screen{s.x * sx, s.y * sy, s.z >= kNear ? 1.0f / s.z : 0.0f};
+            }
+        }
+    }
+
+    static bool InFront(const Screen &a, const Screen &b, const Screen &c)
+    {
+        return a.inverseDepth != 0.0f && b.inverseDepth != 0.0f && c.inverseDepth != 0.0f;
+    }
+
+    // Calls visit(pixel index, 1 / depth) for every pixel centre inside the
+    // front-facing triangle (edges included), until visit answers true.
+    template <class Visit>
+    void Rasterise(const Screen &a, const Screen &b, const Screen &c, Visit visit)
+    {
+        const float cross = Cross(a.x, a.y, b.x, b.y, c.x, c.y);
+        if (!(cross < 0.0f)) {
+            return;
+        }
+        const int width = m_bake.m_width;
+        const int x0 = std::max(0, static_cast<int>(std::floor(std::min({a.x, b.x, c.x}) - 0.5f)));
+        const int x1 = std::min(width - 1, static_cast<int>(std::ceil(std::max({a.x, b.x, c.x}) - 0.5f)));
+        const int y0 = std::max(0, static_cast<int>(std::floor(std::min({a.y, b.y, c.y}) - 0.5f)));
+        const int y1 = std::min(m_bake.m_height - 1, static_cast<int>(std::ceil(std::max({a.y, b.y, c.y}) - 0.5f)));
+        if (x0 > x1 || y0 > y1) {
+            return;
+        }
+        // Barycentric weights, linear across the screen: all at least 0 inside.
+        const float inverse = 1.0f / cross;
+        const float stepA = -(c.y - b.y) * inverse, stepB = -(a.y - c.y) * inverse, stepC = -(b.y - a.y) * inverse;
+        const float px0 = static_cast<float>(x0) + 0.5f;
+        const float steps[3] = {stepA, stepB, stepC};
+        for (int y = y0; y <= y1; ++y) {
+            const float py = static_cast<float>(y) + 0.5f;
+            const float start[3] = {Cross(b.x, b.y, c.x, c.y, px0, py) * inverse,
+                                    Cross(c.x, c.y, a.x, a.y, px0, py) * inverse,
+                                    Cross(a.x, a.y, b.x, b.y, px0, py) * inverse};
+            // The run of pixels where every weight is at least 0 (a pixel's
+            // worth of slack each way; the test below decides).
+            float from = 0.0f, to = static_cast<float>(x1 - x0);
+            for (int k = 0; k < 3; ++k) {
+                if (steps[k] > 0.0f) {
+                    from = std::max(from, -start[k] / steps[k] - 1.0f);
+                } else if (steps[k] < 0.0f) {
+                    to = std::min(to, -start[k] / steps[k] + 1.0f);
+                } else if (start[k] < 0.0f) {
+                    from = to + 1.0f;
+                }
+            }
+            if (!(from <= to)) {
+                continue;
+            }
+            const int first = static_cast<int>(std::ceil(from));
+            const int last = static_cast<int>(std::floor(to));
+            float wa = start[0] + stepA * static_cast<float>(first);
+            float wb = start[1] + stepB * static_cast<float>(first);
+            float wc = start[2] + stepC * static_cast<float>(first);
+            const size_t row = static_cast<size_t>(y) * width + static_cast<size_t>(x0);
+            for (int x = first; x <= last; ++x, wa += stepA, wb += stepB, wc += stepC) {
+                if (wa < 0.0f || wb < 0.0f || wc < 0.0f) {
+                    continue;
+                }
+                const float depth = wa * a.inverseDepth + wb * b.inverseDepth + wc * c.inverseDepth;
+                if (visit(row + static_cast<size_t>(x), depth)) {
+                    return;
+                }
+            }
+        }
+    }
+
+    const VisibilityBake &m_bake;
+    std::vector<std::vector<Screen>> m_screen; // per entry, per vertex, this pose
+    std::vector<float> m_nearest;              // per pixel, the nearest 1 / depth
+    std::vector<std::vector<bool>> m_seen;
+};
+
+void VisibilityBake::Look(const std::vector<std::vector<Matrix4>> &poses)
+{
+    const unsigned cores = std::max(1u, std::min(8u, std::thread::hardware_concurrency()));
+    std::vector<std::unique_ptr<Worker>> workers;
+    std::vector<std::thread> threads;
+    for (unsigned w = 0; w < cores; ++w) {
+        workers.push_back(std::make_unique<Worker>(*this));
+    }
+    for (unsigned w = 0; w < cores; ++w) {
+        threads.emplace_back([&poses, &workers, w, cores] {
+            for (size_t p = w; p < poses.size(); p += cores) {
+                workers[w]->Look(poses[p]);
+            }
+        });
+    }
+    for (std::thread &t : threads) {
+        t.join();
+    }
+    for (const auto &worker : workers) {
+        for (size_t e = 0; e < m_seen.size(); ++e) {
+            for (size_t i = 0; i < m_seen[e].size(); ++i) {
+                if (worker->Seen()[e][i]) {
+                    m_seen[e][i] = true;
+                }
+            }
+        }
+    }
+}
+
+std::vector<std::vector<bool>> VisibilityBake::Seen() const
+{
+    std::vector<std::vector<bool>> result;
+    for (size_t e = 0; e < m_entries.size(); ++e) {
+        const Entry &entry = m_entries[e];
+        std::vector<bool> near(entry.mesh->positions.size(), false);
+        for (size_t i = 0; i < entry.mesh->triangles.size(); ++i) {
+            if (m_seen[e][i]) {
+                for (int v : entry.mesh->triangles[i]) {
+                    near[static_cast<size_t>(v)] = true;
+                }
+            }
+        }
+        std::vector<bool> keep(entry.mesh->triangles.size(), false);
+        for (size_t i = 0; i < entry.mesh->triangles.size(); ++i) {
+            const auto &t = entry.mesh->triangles[i];
+            keep[i] = near[static_cast<size_t>(t[0])] || near[static_cast<size_t>(t[1])] ||
+                      near[static_cast<size_t>(t[2])];
+        }
+        result.push_back(std::move(keep));
+    }
+    return result;
+}
+
+void KeepTriangles(Mesh &mesh, const std::vector<bool> &keep)
+{
+    std::vector<int> remap(mesh.positions.size(), -1);
+    Mesh kept;
+    kept.name = mesh.name;
+    kept.material = mesh.material;
+    for (size_t i = 0; i < mesh.triangles.size(); ++i) {
+        if (!keep[i]) {
+            continue;
+        }
+        std::array<int, 3> t = mesh.triangles[i];
+        for (int &v : t) {
+            int &to = remap[static_cast<size_t>(v)];
+            if (to < 0) {
+                to = kept.AddVertex(mesh.positions[static_cast<size_t>(v)], mesh.normals[static_cast<size_t>(v)]);
+            }
+            v = to;
+        }
+        kept.triangles.push_back(t);
+    }
+    mesh = std::move(kept);
+}
+
+} // namespace ModelGen

@@ -1,0 +1,54 @@
+// Which triangles of a model the game can ever show. The meshes are drawn, as
+// the game's renderer would (back faces culled, nearest surface wins), in
+// every pose the game puts them in; a triangle is seen when, in some pose, it
+// is the nearest surface (or within a hair of it) at some pixel centre of the
+// screen. Triangles never seen can go: the pictures stay the same while the
+// renderer rasterises less.
+//
+// Only meshes that move with the nodes given here take part. A part that
+// moves on its own (an eye turning, a lid blinking, a tooth sinking) is left
+// out: it is kept whole, and it hides nothing, so whatever it can uncover
+// stays.
+#pragma once
+
+#include "Math.h"
+#include "Mesh.h"
+
+#include <vector>
+
+namespace ModelGen {
+
+class VisibilityBake {
+public:
+    // The screen the poses are drawn on, in pixels, with the game's
+    // projection (see EyeToScreen).
+    VisibilityBake(int width, int height);
+
+    // A mesh that moves with node `node` of the poses.
+    void Add(const Mesh *mesh, int node);
+    // Draws the meshes in each pose (per node, its transform from model to eye
+    // coordinates) and marks what shows. The poses are shared out among the
+    // processor's cores.
+    void Look(const std::vector<std::vector<Matrix4>> &poses);
+    // Per mesh added, per triangle: seen in some pose, or sharing a vertex with
+    // a triangle that was (the poses are samples; the margin covers what shows
+    // between them).
+    std::vector<std::vector<bool>> Seen() const;
+
+private:
+    struct Entry {
+        const Mesh *mesh;
+        int node;
+    };
+    class Worker;
+
+    int m_width;
+    int m_height;
+    std::vector<Entry> m_entries;
+    std::vector<std::vector<bool>> m_seen; // per entry, per triangle
+};
+
+// Keeps the triangles marked in `keep` and the vertices they use.
+void KeepTriangles(Mesh &mesh, const std::vector<bool> &keep);
+
+} // namespace ModelGen
