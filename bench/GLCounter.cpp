@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <map>
 #include <string>
 #include <unordered_map>
@@ -25,6 +26,51 @@ GLuint g_program = 0;
 GLuint g_arrayBuffer = 0;
 GLuint g_elementBuffer = 0;
 GLenum g_activeTexture = GL_TEXTURE0;
+GLuint g_texture = 0;
+
+struct DrawTime {
+    const char *call = nullptr;
+    long count = 0;
+    GLuint program = 0;
+    GLuint texture = 0;
+    double seconds = 0.0;
+    long frames = 0;
+};
+bool g_timing = false;
+size_t g_drawInFrame = 0;
+std::vector<DrawTime> g_drawTimes;
+
+double ProcessSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
+// Runs one draw call on its own: the GL finishes what came before, then it.
+template <class Draw>
+void TimedDraw(const char *call, long count, Draw draw)
+{
+    if (!g_timing) {
+        draw();
+        return;
+    }
+    glFinish();
+    const double start = ProcessSeconds();
+    draw();
+    glFinish();
+    const double seconds = ProcessSeconds() - start;
+    if (g_drawTimes.size() <= g_drawInFrame) {
+        g_drawTimes.resize(g_drawInFrame + 1);
+    }
+    DrawTime &slot = g_drawTimes[g_drawInFrame++];
+    slot.call = call;
+    slot.count = count;
+    slot.program = g_program;
+    slot.texture = g_texture;
+    slot.seconds += seconds;
+    ++slot.frames;
+}
 
 void Named(const char *name)
 {
@@ -123,6 +169,7 @@ void glDisableClientState(GLenum array)
 void glBindTexture(GLenum target, GLuint texture)
 {
     REAL(glBindTexture);
+    g_texture = texture;
     StateOf("glBindTexture", Key("texture", static_cast<long>(g_activeTexture), static_cast<long>(target)), texture);
     real(target, texture);
 }
@@ -269,7 +316,7 @@ void glDrawArrays(GLenum mode, GLint first, GLsizei count)
 {
     REAL(glDrawArrays);
     Kind("glDrawArrays", &Counts::drawCalls);
-    real(mode, first, count);
+    TimedDraw("glDrawArrays", count, [&] { real(mode, first, count); });
 }
 void glDrawElements(GLenum mode, GLsizei count, GLenum type, const GLvoid *indices)
 {
@@ -278,7 +325,7 @@ void glDrawElements(GLenum mode, GLsizei count, GLenum type, const GLvoid *indic
     if (g_counting && g_elementBuffer == 0) {
         ++g_counts.clientArrays;
     }
-    real(mode, count, type, indices);
+    TimedDraw("glDrawElements", count, [&] { real(mode, count, type, indices); });
 }
 void glClear(GLbitfield mask)
 {
@@ -466,6 +513,33 @@ void PrintCallsByName(const char *title)
         std::printf(" %s %ld,", call.second.c_str(), call.first);
     }
     std::printf("\n");
+}
+
+void SetDrawTiming(bool on)
+{
+    g_timing = on;
+    g_drawTimes.clear();
+    g_drawInFrame = 0;
+}
+
+void StartFrame()
+{
+    g_drawInFrame = 0;
+}
+
+void PrintDrawTimes(const char *title)
+{
+    double total = 0.0;
+    for (const DrawTime &draw : g_drawTimes) {
+        total += draw.frames > 0 ? draw.seconds / static_cast<double>(draw.frames) : 0.0;
+    }
+    std::printf("%s, draw by draw (%.2f ms in all):\n", title, 1e3 * total);
+    for (size_t i = 0; i < g_drawTimes.size(); ++i) {
+        const DrawTime &draw = g_drawTimes[i];
+        const double ms = draw.frames > 0 ? 1e3 * draw.seconds / static_cast<double>(draw.frames) : 0.0;
+        std::printf("  %2zu %-14s %6ld  program %u  texture %u  %6.2f ms\n", i, draw.call, draw.count, draw.program,
+                    draw.texture, ms);
+    }
 }
 
 } // namespace GLCounter

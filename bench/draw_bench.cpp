@@ -10,7 +10,11 @@
 // Counters per screen: draws (draw calls), state (state calls made), needed
 // (state calls that changed something), matrix (fixed-function matrix calls),
 // client (pointers into and index lists from client memory), uploads
-// (buffer data sent).
+// (buffer data sent), wall_ms and wall_min_ms (the wall-clock time of a frame:
+// the mean and the fastest; llvmpipe's threads share the work, so this is
+// less than the processor time). SNAPMAW_BENCH_CALLS=1 also lists each screen's calls by
+// name; SNAPMAW_BENCH_DRAWS=1 times each screen's frame draw call by draw call
+// (where its time goes).
 #include "bench/GLCounter.h"
 #include "engine/graphics/GLContext.h"
 #include "tests/support/HeadlessGL.h"
@@ -19,6 +23,7 @@
 #include <GL/glew.h>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <ctime>
 #include <cstdio>
 #include <cstdlib>
@@ -38,15 +43,27 @@ double ProcessSeconds()
     return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
 }
 
+double WallSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
+// The wall-clock time of the last frame drawn: what a player waits for it.
+double g_wallSeconds = 0.0;
+
 // Draws one frame and waits for the GL to finish it; answers the processor
 // time it took in all the program's threads (llvmpipe rasterises on threads
 // of its own). Processor time, unlike the wall clock, hardly depends on what
 // else the machine runs.
 double DrawFrame()
 {
+    const double wall = WallSeconds();
     const double start = ProcessSeconds();
     g_tour->Draw();
     glFinish();
+    g_wallSeconds = WallSeconds() - wall;
     return ProcessSeconds() - start;
 }
 
@@ -60,10 +77,16 @@ void Screen(benchmark::State &state, const TestSupport::TourStop *stop)
         }
         visited = stop;
     }
+    double wall = 0.0;
+    double fastestWall = 1e9;
     for (auto _ : state) {
         g_tour->Step();
         state.SetIterationTime(DrawFrame());
+        wall += g_wallSeconds;
+        fastestWall = std::min(fastestWall, g_wallSeconds);
     }
+    state.counters["wall_ms"] = 1e3 * wall / static_cast<double>(state.iterations());
+    state.counters["wall_min_ms"] = 1e3 * fastestWall;
     // One frame to learn the state, then the counted one.
     g_tour->Step();
     GLCounter::SetTracking(true);
@@ -80,6 +103,17 @@ void Screen(benchmark::State &state, const TestSupport::TourStop *stop)
     state.counters["uploads"] = static_cast<double>(counts.uploads);
     if (std::getenv("SNAPMAW_BENCH_CALLS") != nullptr) {
         GLCounter::PrintCallsByName(stop->name);
+    }
+    if (std::getenv("SNAPMAW_BENCH_DRAWS") != nullptr) {
+        constexpr int kTimedFrames = 40;
+        GLCounter::SetDrawTiming(true);
+        for (int i = 0; i < kTimedFrames; ++i) {
+            g_tour->Step();
+            GLCounter::StartFrame();
+            DrawFrame();
+        }
+        GLCounter::PrintDrawTimes(stop->name);
+        GLCounter::SetDrawTiming(false);
     }
 }
 
