@@ -2,6 +2,7 @@
 
 #include "Camera.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <thread>
@@ -39,7 +40,7 @@ void VisibilityBake::Add(const Mesh *mesh, int node)
 // Draws poses one after another with buffers of its own.
 class VisibilityBake::Worker {
 public:
-    Worker(const VisibilityBake &bake)
+    explicit Worker(const VisibilityBake &bake)
         : m_bake(bake), m_nearest(static_cast<size_t>(bake.m_width) * bake.m_height), m_seen(bake.m_seen)
     {
         for (const Entry &entry : bake.m_entries) {
