@@ -322,11 +322,19 @@ void Model::Draw()
     list.clear();
     CollectAt(0);
     if (!Renderer::IsBlending()) {
-        // Grouped by material, and in tree order within a material.
+        // Grouped by material, the materials in the order of their names (not
+        // of their addresses, which vary from run to run: where two surfaces
+        // meet at the same depth, the one drawn first shows, and should do so
+        // every time), and in tree order within a material.
         std::sort(list.begin(), list.end(), [](const MeshAt &a, const MeshAt &b) {
             const Material *ma = a.mesh->GetMaterial();
             const Material *mb = b.mesh->GetMaterial();
-            return ma != mb ? ma < mb : a.order < b.order;
+            if (ma == mb) {
+                return a.order < b.order;
+            }
+            const NameHash ia = ma != nullptr ? ma->Id() : 0;
+            const NameHash ib = mb != nullptr ? mb->Id() : 0;
+            return ia != ib ? ia < ib : ma < mb;
         });
     }
     if (m_batches == nullptr) {

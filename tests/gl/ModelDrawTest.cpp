@@ -290,6 +290,71 @@ TEST_F(ModelDraw, OneMaterialsMovingPartsShareACallAndKeepTheirOwnPlaceAndLight)
     Renderer::SetLightLevels(0.2f, 1.0f);
 }
 
+TEST_F(ModelDraw, WhereTwoMaterialsMeetAtOneDepthTheSameOneShowsWhateverTheirAddresses)
+{
+    // Two squares in one place, red and green, each of a material of its
+    // own; made twice, the materials made in the opposite order the second
+    // time (both models kept, so that the second pair lies after the first in
+    // memory, the other way round). With the depth test the first square drawn
+    // shows; it must be the same one both times.
+    auto square = [](Material *material) {
+        auto *vertices = new VertexList3DN;
+        vertices->Allocate(4);
+        vertices->AddVertex(-0.5f, -0.5f, 0, 0, 0, 0, 0, 1);
+        vertices->AddVertex(0.5f, -0.5f, 0, 0, 0, 0, 0, 1);
+        vertices->AddVertex(0.5f, 0.5f, 0, 0, 0, 0, 0, 1);
+        vertices->AddVertex(-0.5f, 0.5f, 0, 0, 0, 0, 0, 1);
+        Mesh *mesh = new Mesh(HashName("square"));
+        mesh->SetVertices(vertices);
+        mesh->Indices().Resize(6);
+        const unsigned short quad[6] = {0, 1, 2, 0, 2, 3};
+        std::copy(quad, quad + 6, mesh->Indices().Indices());
+        mesh->SetMaterial(material);
+        return mesh;
+    };
+    auto model = [&](bool redFirst) {
+        SmartPointer<Material> red, green;
+        for (int i = 0; i < 2; ++i) {
+            if ((i == 0) == redFirst) {
+                red = new Material(HashName("red"));
+                red->Release();
+                red->SetDiffuse(1, 0, 0);
+            } else {
+                green = new Material(HashName("green"));
+                green->Release();
+                green->SetDiffuse(0, 1, 0);
+            }
+        }
+        Model *root = new Model(0);
+        for (Material *material : {red.Get(), green.Get()}) {
+            Mesh *mesh = square(material);
+            root->AddMesh(mesh);
+            mesh->Release();
+        }
+        return root;
+    };
+    Model *first = model(true);
+    Model *second = model(false);
+
+    LitState();
+    Renderer::SetDepthTest(true);
+    Rgba shown[2];
+    for (int i = 0; i < 2; ++i) {
+        ClearBuffers();
+        (i == 0 ? first : second)->Draw();
+        Renderer::Flush();
+        glFinish();
+        shown[i] = At(0, 0);
+    }
+    EXPECT_TRUE(shown[0] == (Rgba{255, 0, 0, 255}) || shown[0] == (Rgba{0, 255, 0, 255}));
+    EXPECT_EQ(shown[0], shown[1]);
+    Renderer::SetDepthTest(false);
+    Renderer::SetLighting(false);
+    Renderer::SetLightLevels(0.2f, 1.0f);
+    first->Release();
+    second->Release();
+}
+
 TEST_F(ModelDraw, WithoutAProgramForPartsEachMeshIsDrawnOnItsOwn)
 {
     // A driver whose vertex shader cannot take the part transforms: the
