@@ -72,7 +72,7 @@ TEST(VisibilityBake, KeepsWhatShowsInOnePose)
         Mesh mesh;
         bool seen;
     };
-    // At distance 10 the screen spans about 3.8 units across.
+    // At distance 10 the screen reaches about 3.8 units either side of its centre.
     const std::vector<Case> cases = {
         {"the cover in front", Square("cover", 0, 0, 2, 10), true},
         {"a square wholly behind it", Square("hidden", 0, 0, 1, 20), false},
