@@ -984,26 +984,18 @@ void Scale(const Vector3 &v)
 
 namespace {
 
-// A point of the current model-view's plane z = 0 in window pixels; false
-// when the matrices make it a perspective point.
-bool ToWindow(float x, float y, float &wx, float &wy)
+// A point of the plane z = 0 under `mvp` (model-view then projection) in
+// window pixels; false when that makes it a perspective point.
+bool ToWindow(const Matrix4 &mvp, float x, float y, float &wx, float &wy)
 {
-    const Matrix4 &mv = g_stack[g_top];
-    float eye[4];
-    for (int j = 0; j < 4; ++j) {
-        eye[j] = x * mv.m[j] + y * mv.m[4 + j] + mv.m[12 + j];
-    }
-    float clip[4];
-    for (int j = 0; j < 4; ++j) {
-        clip[j] = eye[0] * g_projection.m[j] + eye[1] * g_projection.m[4 + j] + eye[2] * g_projection.m[8 + j] +
-                  eye[3] * g_projection.m[12 + j];
-    }
-    if (std::fabs(clip[3] - 1.0f) > 1e-6f) {
+    const Vector3 clip = mvp.TransformPoint(Vector3(x, y, 0.0f));
+    const float w = x * mvp.m[3] + y * mvp.m[7] + mvp.m[15];
+    if (std::fabs(w - 1.0f) > 1e-6f) {
         return false;
     }
     const int *view = g_held.viewport;
-    wx = static_cast<float>(view[0]) + (clip[0] + 1.0f) * 0.5f * static_cast<float>(view[2]);
-    wy = static_cast<float>(view[1]) + (clip[1] + 1.0f) * 0.5f * static_cast<float>(view[3]);
+    wx = static_cast<float>(view[0]) + (clip.x + 1.0f) * 0.5f * static_cast<float>(view[2]);
+    wy = static_cast<float>(view[1]) + (clip.y + 1.0f) * 0.5f * static_cast<float>(view[3]);
     return true;
 }
 
@@ -1032,8 +1024,10 @@ bool MapsTexelsToPixels(float x0, float y0, float x1, float y1, const float uv[4
     if (!g_ready || textureWidth <= 0 || textureHeight <= 0) {
         return false;
     }
+    Matrix4 mvp = g_stack[g_top];
+    mvp.Multiply(g_projection);
     float ax, ay, bx, by, cx, cy;
-    if (!ToWindow(x0, y0, ax, ay) || !ToWindow(x1, y0, bx, by) || !ToWindow(x1, y1, cx, cy)) {
+    if (!ToWindow(mvp, x0, y0, ax, ay) || !ToWindow(mvp, x1, y0, bx, by) || !ToWindow(mvp, x1, y1, cx, cy)) {
         return false;
     }
     // Turned or sheared quads sample between texels.

@@ -101,6 +101,24 @@ void LitState()
     Renderer::SetLighting(true);
 }
 
+// A square of side 2 h about the origin facing +z, of the given material.
+Mesh *LitSquare(float h, Material *material)
+{
+    auto *vertices = new VertexList3DN;
+    vertices->Allocate(4);
+    vertices->AddVertex(-h, -h, 0, 0, 0, 0, 0, 1);
+    vertices->AddVertex(h, -h, 0, 0, 0, 0, 0, 1);
+    vertices->AddVertex(h, h, 0, 0, 0, 0, 0, 1);
+    vertices->AddVertex(-h, h, 0, 0, 0, 0, 0, 1);
+    Mesh *mesh = new Mesh(HashName("square"));
+    mesh->SetVertices(vertices);
+    mesh->Indices().Resize(6);
+    const unsigned short quad[6] = {0, 1, 2, 0, 2, 3};
+    std::copy(quad, quad + 6, mesh->Indices().Indices());
+    mesh->SetMaterial(material);
+    return mesh;
+}
+
 std::vector<std::string> g_reports;
 void Collect(const char *line)
 {
@@ -226,19 +244,7 @@ TEST_F(ModelDraw, OneMaterialsMovingPartsShareACallAndKeepTheirOwnPlaceAndLight)
     Model *root = new Model(0);
     std::vector<Mesh *> meshes;
     for (int i = 0; i < kNodes; ++i) {
-        auto *vertices = new VertexList3DN;
-        vertices->Allocate(4);
-        const float h = 0.04f;
-        vertices->AddVertex(-h, -h, 0, 0, 0, 0, 0, 1);
-        vertices->AddVertex(h, -h, 0, 0, 0, 0, 0, 1);
-        vertices->AddVertex(h, h, 0, 0, 0, 0, 0, 1);
-        vertices->AddVertex(-h, h, 0, 0, 0, 0, 0, 1);
-        Mesh *mesh = new Mesh(HashName("square"));
-        mesh->SetVertices(vertices);
-        mesh->Indices().Resize(6);
-        const unsigned short quad[6] = {0, 1, 2, 0, 2, 3};
-        std::copy(quad, quad + 6, mesh->Indices().Indices());
-        mesh->SetMaterial(material.Get());
+        Mesh *mesh = LitSquare(0.04f, material.Get());
         Model *node = new Model(HashName("node"));
         node->AddMesh(mesh);
         meshes.push_back(mesh);
@@ -297,21 +303,6 @@ TEST_F(ModelDraw, WhereTwoMaterialsMeetAtOneDepthTheSameOneShowsWhateverTheirAdd
     // time (both models kept, so that the second pair lies after the first in
     // memory, the other way round). With the depth test the first square drawn
     // shows; it must be the same one both times.
-    auto square = [](Material *material) {
-        auto *vertices = new VertexList3DN;
-        vertices->Allocate(4);
-        vertices->AddVertex(-0.5f, -0.5f, 0, 0, 0, 0, 0, 1);
-        vertices->AddVertex(0.5f, -0.5f, 0, 0, 0, 0, 0, 1);
-        vertices->AddVertex(0.5f, 0.5f, 0, 0, 0, 0, 0, 1);
-        vertices->AddVertex(-0.5f, 0.5f, 0, 0, 0, 0, 0, 1);
-        Mesh *mesh = new Mesh(HashName("square"));
-        mesh->SetVertices(vertices);
-        mesh->Indices().Resize(6);
-        const unsigned short quad[6] = {0, 1, 2, 0, 2, 3};
-        std::copy(quad, quad + 6, mesh->Indices().Indices());
-        mesh->SetMaterial(material);
-        return mesh;
-    };
     auto model = [&](bool redFirst) {
         SmartPointer<Material> red, green;
         for (int i = 0; i < 2; ++i) {
@@ -327,7 +318,7 @@ TEST_F(ModelDraw, WhereTwoMaterialsMeetAtOneDepthTheSameOneShowsWhateverTheirAdd
         }
         Model *root = new Model(0);
         for (Material *material : {red.Get(), green.Get()}) {
-            Mesh *mesh = square(material);
+            Mesh *mesh = LitSquare(0.5f, material);
             root->AddMesh(mesh);
             mesh->Release();
         }
