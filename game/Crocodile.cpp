@@ -37,7 +37,8 @@ const Tolva::Vector3 kNostrils[2] = {
 
 // The jaw in a game: fully open at 38 degrees after 1.3 seconds, wobbling a
 // little; the whole animal slides from its closed to its open place meanwhile.
-// The model generator leaves out what no pose shows, for the poses given here
+// The model generator leaves out what no pose shows, and puts what the mouth
+// held open does not show into parts of their own, for the poses given here
 // and in UpdateMenu (tools/modelgen/Camera.h keeps its own copy of them):
 // moving the animal further than they do needs both changed.
 constexpr float kFullOpening = 38.0f;
@@ -161,6 +162,13 @@ Crocodile::Crocodile(Tolva::SoundManager *sounds) : m_sounds(sounds)
     m_eyes[0] = m_model->FindPart(Tolva::HashName("AugeL"));
     m_eyes[1] = m_model->FindPart(Tolva::HashName("AugeR"));
     m_lowerJaw = m_model->FindPart(Tolva::HashName("Unterkiefer"));
+    // The model file keeps, per node, what the animal does not show while it
+    // holds its mouth open in play in a part of its own: hidden then, the
+    // renderer spares those triangles in the pose the game shows longest.
+    static const char *const kOpenHiddenParts[3] = {"KoerperVerdeckt", "UnterkieferVerdeckt", "KopfVerdeckt"};
+    for (unsigned i = 0; i < 3; ++i) {
+        m_openHidden[i] = m_model->FindPart(Tolva::HashName(kOpenHiddenParts[i]));
+    }
 
     for (unsigned u = 1; u <= kTeeth; ++u) {
         if (m_head != nullptr) {
@@ -206,6 +214,8 @@ void Crocodile::SetMode(uint32_t mode)
     m_timeInMode = 0.0f;
     m_touchWasDown = true;
     m_bitten = false;
+    m_heldOpen = false;
+    ShowWhatTheMouthHides();
     m_eyeRoll = 0.0f;
     m_smokeTimer = 1.0f;
     m_openSound = 0;
@@ -293,9 +303,10 @@ void Crocodile::UpdateGame(float dt, Crocodile_Result &result, float &eyeYaw)
         }
     } else {
         wobble = kWobbleAmplitude * std::cos(kWobbleRate * m_phase);
-        opening = m_timeInMode < kOpeningTime
-                      ? kFullOpening * std::sin(m_timeInMode * Tolva::kHalfPi / kOpeningTime)
-                      : kFullOpening;
+        // Fully open, the animal keeps its open place and only the wobble
+        // moves the jaw: the pose the model's open-hidden parts are made for.
+        m_heldOpen = m_timeInMode >= kOpeningTime;
+        opening = m_heldOpen ? kFullOpening : kFullOpening * std::sin(m_timeInMode * Tolva::kHalfPi / kOpeningTime);
     }
 
     float jaw = opening + wobble;
@@ -320,6 +331,15 @@ void Crocodile::UpdateGame(float dt, Crocodile_Result &result, float &eyeYaw)
         m_smokeTimer += 3.0f;
         m_effects[1]->Trigger();
         m_effects[2]->Trigger();
+    }
+}
+
+void Crocodile::ShowWhatTheMouthHides()
+{
+    for (Tolva::Model *part : m_openHidden) {
+        if (part != nullptr) {
+            part->SetShown(!m_heldOpen);
+        }
     }
 }
 
@@ -355,6 +375,7 @@ Crocodile_Result Crocodile::Update(float dt, const Tolva::Input &input, bool all
     }
 
     Blink(dt);
+    m_heldOpen = false;
     float eyePitch = 2.5f * std::cos(2.0f * m_phase);
     float eyeYaw = 2.5f * std::sin(1.6f * m_phase);
     if (m_mode == Crocodile_Mode_Menu) {
@@ -386,6 +407,7 @@ Crocodile_Result Crocodile::Update(float dt, const Tolva::Input &input, bool all
     }
     m_touchWasDown = input.PressedCount() != 0;
     m_timeInMode += dt;
+    ShowWhatTheMouthHides();
 
     // The shadow follows the animal and its jaw.
     if (m_shadow.IsSet()) {

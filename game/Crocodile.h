@@ -91,6 +91,8 @@ private:
     void UpdateMenu(float dt, float &eyePitch, float &eyeYaw);
     void UpdateGame(float dt, Crocodile_Result &result, float &eyeYaw);
     void PressTooth(unsigned i, Crocodile_Result &result);
+    // Hides the open-hidden parts while the mouth is held open, else shows them.
+    void ShowWhatTheMouthHides();
 
     Tolva::SmartPointer<Tolva::Model> m_model;
     Tolva::SmartPointer<Tolva::Model> m_shadow;
@@ -99,6 +101,10 @@ private:
     Tolva::Model *m_eyelids[2] = {nullptr, nullptr};
     Tolva::Model *m_eyes[2] = {nullptr, nullptr};
     Tolva::Model *m_lowerJaw = nullptr;
+    // The parts of what the animal does not show while it holds its mouth
+    // open in play (per node: body, lower jaw, head), hidden then.
+    Tolva::Model *m_openHidden[3] = {nullptr, nullptr, nullptr};
+    bool m_heldOpen = false;
     Tooth m_teeth[kTeeth];
     uint32_t m_mode = Crocodile_Mode_Menu;
     float m_phase = 0.0f;

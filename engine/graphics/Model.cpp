@@ -399,6 +399,9 @@ void Model::Draw()
 
 void Model::CollectAt(int depth)
 {
+    if (!m_shown) {
+        return;
+    }
     Renderer::PushMatrix();
     Renderer::MultMatrix(m_matrix);
     std::vector<MeshAt> &list = Collected();

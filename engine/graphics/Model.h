@@ -126,7 +126,8 @@ public:
     bool Load(const FileData &file) { return LoadFromFile(file); }
     void Invalidate() { ClearMeshes(); }
 
-    // Draws the meshes and then the children, inside this node's matrix. When
+    // Draws the meshes and then the children, inside this node's matrix (a
+    // part not shown is left out, with its children). When
     // nothing is blended the order does not show, and the meshes of the whole
     // tree are drawn grouped by material; while blending, the tree's order is
     // kept. Meshes of one material that follow each other are drawn by one
@@ -154,6 +155,10 @@ public:
     const MeshArray &Meshes() const { return m_meshes; }
     ModelArray &Children() { return m_children; }
     const ModelArray &Children() const { return m_children; }
+    // Whether the part is drawn (it is, until told otherwise). Hiding a part
+    // whose triangles cannot show at the moment spares the renderer them.
+    bool Shown() const { return m_shown; }
+    void SetShown(bool shown) { m_shown = shown; }
     // The local transform (translation in elements 12 to 14).
     Matrix4 &LocalMatrix() { return m_matrix; }
     const Matrix4 &LocalMatrix() const { return m_matrix; }
@@ -168,6 +173,7 @@ private:
     MeshArray m_meshes;
     ModelArray m_children;
     Matrix4 m_matrix;
+    bool m_shown = true;
     Batches *m_batches = nullptr; // the merged meshes of the tree drawn from this node
 };
 

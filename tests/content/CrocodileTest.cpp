@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <vector>
@@ -102,6 +103,61 @@ TEST_F(GameCrocodile, EveryToothIsDrawnAtItsTouchPointAndVanishesWhenPressed)
     for (unsigned i = 0; i < Crocodile::kTeeth; ++i) {
         EXPECT_EQ(IsTooth(pressed, ToothScreenPoints[i]), i != safe) << i;
     }
+}
+
+TEST_F(GameCrocodile, WhatTheHeldOpenMouthHidesIsLeftOutOnlyThenAndNoPixelChanges)
+{
+    std::vector<Tolva::Model *> parts;
+    for (const char *name : {"KoerperVerdeckt", "UnterkieferVerdeckt", "KopfVerdeckt"}) {
+        Tolva::Model *part = crocodile->GetModel()->FindPart(Tolva::HashName(name));
+        ASSERT_NE(part, nullptr) << name;
+        parts.push_back(part);
+    }
+    auto shown = [&parts] {
+        return std::count_if(parts.begin(), parts.end(), [](const Tolva::Model *p) { return p->Shown(); });
+    };
+    // The animal alone: its smoke is drawn anew each time.
+    auto screen = [this] {
+        Tolva::Renderer::SetClearColour(0.2f, 0.3f, 0.6f, 1.0f);
+        Tolva::Renderer::Clear();
+        DrawCrocodileModels(crocodile->GetModel(), nullptr, false, nullptr);
+        return TestSupport::HeadlessGL::ReadScreen(kWidth, kHeight);
+    };
+
+    Run(0.6f);
+    EXPECT_EQ(shown(), 3) << "while the mouth opens";
+    // There they show: hidden, the picture would change.
+    const std::vector<unsigned char> opening = screen();
+    for (Tolva::Model *part : parts) {
+        part->SetShown(false);
+    }
+    EXPECT_FALSE(screen() == opening);
+    Run(1.0f);
+    EXPECT_EQ(shown(), 0) << "with the mouth held open";
+    // Through the wobble, the parts hidden or not, the same pixels.
+    for (int frame = 0; frame < 12; ++frame) {
+        Run(0.2f);
+        const std::vector<unsigned char> without = screen();
+        for (Tolva::Model *part : parts) {
+            part->SetShown(true);
+        }
+        EXPECT_TRUE(screen() == without) << "frame " << frame;
+    }
+
+    // The bite closes the mouth: everything shows again.
+    Tolva::TouchEvent touch;
+    touch.x = ToothScreenPoints[crocodile->BitingTooth()].x;
+    touch.y = ToothScreenPoints[crocodile->BitingTooth()].y;
+    touch.phase = Tolva::TouchPhase_Down;
+    touch.id = 1;
+    input.Push(touch);
+    input.BeginFrame();
+    EXPECT_EQ(crocodile->Update(0.02f, input, true), Crocodile_Result_Bitten);
+    Run(0.1f);
+    EXPECT_EQ(shown(), 3) << "as the mouth bites";
+    Run(1.6f);
+    crocodile->SetMode(Crocodile_Mode_Game);
+    EXPECT_EQ(shown(), 3) << "at a new game";
 }
 
 } // namespace

@@ -296,6 +296,60 @@ TEST_F(ModelDraw, OneMaterialsMovingPartsShareACallAndKeepTheirOwnPlaceAndLight)
     Renderer::SetLightLevels(0.2f, 1.0f);
 }
 
+TEST_F(ModelDraw, AHiddenPartIsLeftOutWithItsChildrenUntilShownAgain)
+{
+    // Three squares of one material in a row: one in a part of its own, one
+    // in a second part and one in a child of that second part, which moves
+    // it on to the right.
+    SmartPointer<Material> material;
+    material = new Material(HashName("grey"));
+    material->Release();
+    material->SetDiffuse(0.8f, 0.8f, 0.8f);
+    Model *root = new Model(0);
+    Model *nodes[3] = {};
+    for (int i = 0; i < 3; ++i) {
+        Mesh *mesh = LitSquare(0.1f, material.Get());
+        nodes[i] = new Model(HashName("node"));
+        nodes[i]->AddMesh(mesh);
+        mesh->Release();
+        nodes[i]->LocalMatrix().Translate(Vector3(i == 2 ? 0.5f : -0.5f + 0.5f * static_cast<float>(i), 0.0f, 0.0f));
+        (i == 2 ? nodes[1] : root)->AddChild(nodes[i]);
+        nodes[i]->Release();
+    }
+    LitState();
+
+    const struct {
+        bool firstShown;
+        bool secondShown;
+        int calls;
+        int levels[3];
+    } kCases[] = {
+        {true, true, 1, {204, 204, 204}},
+        {true, false, 1, {204, 0, 0}}, // the child goes with its parent
+        {false, true, 1, {0, 204, 204}},
+        {false, false, 0, {0, 0, 0}},
+        {true, true, 1, {204, 204, 204}}, // shown again
+    };
+    for (const auto &c : kCases) {
+        SCOPED_TRACE(testing::Message() << c.firstShown << c.secondShown);
+        nodes[0]->SetShown(c.firstShown);
+        nodes[1]->SetShown(c.secondShown);
+        ClearBuffers();
+        const unsigned long before = Renderer::DrawCalls();
+        root->Draw();
+        EXPECT_EQ(Renderer::DrawCalls() - before, static_cast<unsigned long>(c.calls));
+        Renderer::Flush();
+        glFinish();
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_NEAR(At(-0.5f + 0.5f * static_cast<float>(i), 0.0f)[1], c.levels[i], 2) << i;
+        }
+    }
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    root->Release();
+    Renderer::SetLighting(false);
+    Renderer::SetLightLevels(0.2f, 1.0f);
+}
+
 TEST_F(ModelDraw, WhereTwoMaterialsMeetAtOneDepthTheSameOneShowsWhateverTheirAddresses)
 {
     // Two squares in one place, red and green, each of a material of its

@@ -1,7 +1,8 @@
 // The model generator's visibility bake on small scenes in eye coordinates:
 // what lies behind another surface goes, what peeks out, ties with it, is
-// uncovered in another pose or reaches the near plane stays; and the triangles
-// kept bring along only the vertices they use.
+// uncovered in another pose or reaches the near plane stays; the triangles
+// kept bring along only the vertices they use, and a mesh split in two parts
+// its triangles so.
 #include "tools/modelgen/Visibility.h"
 
 #include <gtest/gtest.h>
@@ -153,4 +154,22 @@ TEST(VisibilityBake, KeepTrianglesKeepsOnlyTheVerticesUsed)
     EXPECT_FLOAT_EQ(m.positions[1].y, 0.5f);
     EXPECT_FLOAT_EQ(m.positions[2].x, -0.5f);
     EXPECT_EQ(m.name, "pair");
+}
+
+TEST(VisibilityBake, SplitOffTrianglesPartsTheMeshByTheMarks)
+{
+    Mesh m = Square("pair", 0, 0, 1, 10);
+    m.material = "skin";
+    const Mesh off = SplitOffTriangles(m, {true, false}, "pairHidden");
+    // Each half keeps its own triangle with the three corners it uses; the
+    // split-off half is named as asked and keeps the material.
+    ASSERT_EQ(m.triangles.size(), 1u);
+    ASSERT_EQ(off.triangles.size(), 1u);
+    EXPECT_EQ(m.positions.size(), 3u);
+    EXPECT_EQ(off.positions.size(), 3u);
+    EXPECT_EQ(m.name, "pair");
+    EXPECT_EQ(off.name, "pairHidden");
+    EXPECT_EQ(off.material, "skin");
+    EXPECT_FLOAT_EQ(m.positions[m.triangles[0][1]].y, -0.5f);  // (0, 1, 2)
+    EXPECT_FLOAT_EQ(off.positions[off.triangles[0][2]].x, -0.5f); // (0, 2, 3)
 }

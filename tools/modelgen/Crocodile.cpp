@@ -158,6 +158,11 @@ public:
     Mesh eye[2], pupil[2], glint[2], lid[2];
     std::vector<Mesh> lowerTeeth;
     std::vector<Mesh> upperTeeth;
+    // What the root's, the lower jaw's and the head's meshes do not show
+    // while the animal holds its mouth open in play (see SplitOffOpenHidden).
+    std::vector<Mesh> rootOpenHidden;
+    std::vector<Mesh> jawOpenHidden;
+    std::vector<Mesh> headOpenHidden;
 
     Field headField;
     Field bodyField;
@@ -800,47 +805,67 @@ std::vector<MaterialSpec> CrocodileMaterials()
 
 namespace {
 
+// The nodes the baked meshes move with: the root (the body, the lower jaw)
+// and the head, which turns on it to open the mouth.
+enum BakeNode { BakeRoot, BakeHead, BakeNodeCount };
+
+// A pose: the root's transform and the jaw's opening (degrees).
+std::vector<Matrix4> Pose(const Matrix4 &root, float jaw)
+{
+    std::vector<Matrix4> nodes(BakeNodeCount);
+    nodes[BakeRoot] = root;
+    nodes[BakeHead].RotateX(jaw);
+    nodes[BakeHead].Multiply(root);
+    return nodes;
+}
+
+// The meshes that hide one another whatever the moving parts do: those of
+// the root, the lower jaw, the head and the upper teeth, in this order.
+std::vector<Mesh *> BakedMeshes(CrocodileBuilder &croc)
+{
+    std::vector<Mesh *> meshes;
+    for (std::vector<Mesh> *list : {&croc.rootMeshes, &croc.jawMeshes, &croc.headMeshes, &croc.upperTeeth}) {
+        for (Mesh &m : *list) {
+            meshes.push_back(&m);
+        }
+    }
+    return meshes;
+}
+
+// Per baked mesh, per triangle: whether some pose shows it (see
+// VisibilityBake). Parts that move on their own (the eyes, the lids, the
+// lower teeth) are left out: they hide nothing, so whatever they can uncover
+// counts as shown.
+std::vector<std::vector<bool>> SeenInPoses(CrocodileBuilder &croc, const std::vector<std::vector<Matrix4>> &poses)
+{
+    // Three times the reference screen's resolution: thin slivers count too,
+    // and the reference's own pixel centres are among the samples.
+    VisibilityBake bake(3 * static_cast<int>(kScreenWidth), 3 * static_cast<int>(kScreenHeight));
+    for (const Mesh *m : BakedMeshes(croc)) {
+        const bool onHead = m >= croc.headMeshes.data() && m < croc.headMeshes.data() + croc.headMeshes.size();
+        const bool tooth = m >= croc.upperTeeth.data() && m < croc.upperTeeth.data() + croc.upperTeeth.size();
+        bake.Add(m, onHead || tooth ? BakeHead : BakeRoot);
+    }
+    bake.Look(poses);
+    return bake.Seen();
+}
+
 // Drops the triangles that no pose of the game shows: hidden under other
 // parts (a belly the animal lies on, skin under its scales, the body behind
 // its head) or always turned away. The game draws the animal in its menus
 // (swaying, chomping) and in play (the jaw opening with its wobble, then
 // biting shut); both are sampled closely (half a degree in play, two in the
 // menus, where the animal is drawn smaller), and a triangle next to one seen
-// is kept too. Parts that move on their own (the eyes, the lids, the lower
-// teeth) stay whole and are not counted as hiding anything. The poses are the
-// game's own (Camera.h): a change to how the game moves the animal belongs
-// there too.
+// is kept too. The poses are the game's own (Camera.h): a change to how the
+// game moves the animal belongs there too.
 void DropUnseen(CrocodileBuilder &croc)
 {
-    enum Node { Root, Head, NodeCount };
-    // Three times the reference screen's resolution: thin slivers count too,
-    // and the reference's own pixel centres are among the samples.
-    VisibilityBake bake(3 * static_cast<int>(kScreenWidth), 3 * static_cast<int>(kScreenHeight));
-    std::vector<Mesh *> meshes;
-    auto add = [&](std::vector<Mesh> &list, Node node) {
-        for (Mesh &m : list) {
-            bake.Add(&m, node);
-            meshes.push_back(&m);
-        }
-    };
-    add(croc.rootMeshes, Root);
-    add(croc.jawMeshes, Root);
-    add(croc.headMeshes, Head);
-    add(croc.upperTeeth, Head);
-
     std::vector<std::vector<Matrix4>> poses;
-    auto look = [&poses](const Matrix4 &root, float jaw) {
-        std::vector<Matrix4> nodes(NodeCount);
-        nodes[Root] = root;
-        nodes[Head].RotateX(jaw);
-        nodes[Head].Multiply(root);
-        poses.push_back(std::move(nodes));
-    };
     // In play: the opening (which also slides the animal) half a degree
     // apart, with the wobble on top of it.
     for (float opening = 0.0f; opening <= kGameFullOpening + 0.01f; opening += 0.5f) {
         for (float wobble = -kGameWobble; wobble <= kGameWobble + 0.01f; wobble += kGameWobble) {
-            look(GameRoot(opening / kGameFullOpening), std::max(0.0f, opening + wobble));
+            poses.push_back(Pose(GameRoot(opening / kGameFullOpening), std::max(0.0f, opening + wobble)));
         }
     }
     // In the menus: the sway and the chomp, two degrees apart (the animal is
@@ -848,16 +873,84 @@ void DropUnseen(CrocodileBuilder &croc)
     for (float y = -kMenuSwayY; y <= kMenuSwayY + 0.01f; y += 2.0f) {
         for (float z = -kMenuSwayZ; z <= kMenuSwayZ + 0.01f; z += 2.0f) {
             for (float chomp = 0.0f; chomp <= kMenuChomp + 0.01f; chomp += 2.0f) {
-                look(MenuRoot(y, z), chomp);
+                poses.push_back(Pose(MenuRoot(y, z), chomp));
             }
         }
     }
-
-    bake.Look(poses);
-    const std::vector<std::vector<bool>> seen = bake.Seen();
+    const std::vector<std::vector<bool>> seen = SeenInPoses(croc, poses);
+    const std::vector<Mesh *> meshes = BakedMeshes(croc);
     for (size_t i = 0; i < meshes.size(); ++i) {
         KeepTriangles(*meshes[i], seen[i]);
     }
+}
+
+// Splits off what the animal does not show while it holds its mouth open in
+// play, the pose it keeps while players choose their teeth (fully open, with
+// the wobble): the skin of the head's far side, the body behind the head,
+// much of the mouth's floor. Per node (root, lower jaw, head) it goes into a
+// part of its own, named after the node's anchor mesh with kOpenHiddenSuffix
+// (the first of the part's meshes, which names it); the game hides these
+// parts while the mouth is held open, and the renderer rasterises what shows.
+// A mesh wholly hidden then moves into the part (but the anchor, which makes
+// the node, stays). The upper teeth stay whole: the game turns their normals
+// when it loads them, by their names.
+void SplitOffOpenHidden(CrocodileBuilder &croc)
+{
+    std::vector<std::vector<Matrix4>> poses;
+    for (float wobble = -kGameWobble; wobble <= kGameWobble + 0.01f; wobble += 0.25f) {
+        poses.push_back(Pose(GameOpenRoot(), kGameFullOpening + wobble));
+    }
+    const std::vector<std::vector<bool>> seen = SeenInPoses(croc, poses);
+    const struct {
+        std::vector<Mesh> *meshes;
+        const char *anchor;
+        std::vector<Mesh> *hidden;
+    } nodes[] = {{&croc.rootMeshes, "Koerper", &croc.rootOpenHidden},
+                 {&croc.jawMeshes, "Unterkiefer", &croc.jawOpenHidden},
+                 {&croc.headMeshes, "Kopf", &croc.headOpenHidden}};
+    size_t index = 0; // into seen: the nodes' meshes come first, in this order
+    for (const auto &node : nodes) {
+        const size_t first = index;
+        index += node.meshes->size();
+        auto kept = [&](size_t i) {
+            const std::vector<bool> &shown = seen[first + i];
+            return static_cast<size_t>(std::count(shown.begin(), shown.end(), true));
+        };
+        auto splits = [&](size_t i) { return kept(i) < seen[first + i].size(); };
+        // The part is made from the anchor's share: without one, the node stays whole.
+        size_t anchor = 0;
+        while (anchor < node.meshes->size() && (*node.meshes)[anchor].name != node.anchor) {
+            ++anchor;
+        }
+        if (anchor == node.meshes->size() || !splits(anchor) || kept(anchor) == 0) {
+            continue;
+        }
+        auto splitOff = [&](size_t i) {
+            Mesh &m = (*node.meshes)[i];
+            node.hidden->push_back(SplitOffTriangles(m, seen[first + i], m.name + kOpenHiddenSuffix));
+        };
+        splitOff(anchor);
+        for (size_t i = 0; i < node.meshes->size(); ++i) {
+            if (i != anchor && splits(i)) {
+                splitOff(i);
+            }
+        }
+        // A mesh wholly hidden has gone into the part.
+        node.meshes->erase(std::remove_if(node.meshes->begin(), node.meshes->end(),
+                                          [](const Mesh &m) { return m.triangles.empty(); }),
+                           node.meshes->end());
+    }
+}
+
+// The hierarchy lines that make a node's open-hidden part inside the node:
+// the part (made from its first mesh) and its other meshes.
+std::string OpenHiddenPartLines(const std::vector<Mesh> &hidden)
+{
+    std::string lines;
+    for (size_t i = 0; i < hidden.size(); ++i) {
+        lines += (i == 0 ? "parent " : "- ") + hidden[i].name + "\n";
+    }
+    return lines;
 }
 
 ModelFiles CrocodileFiles(const CrocodileBuilder &croc, const std::string &libraryName)
@@ -867,6 +960,16 @@ ModelFiles CrocodileFiles(const CrocodileBuilder &croc, const std::string &libra
     for (const Mesh &m : croc.rootMeshes) {
         obj.Add(m);
         hir += "- " + m.name + "\n";
+    }
+    // The open-hidden parts' meshes; the hierarchy places each part in its
+    // node, after the node's own meshes.
+    for (const std::vector<Mesh> *hidden : {&croc.rootOpenHidden, &croc.jawOpenHidden, &croc.headOpenHidden}) {
+        for (const Mesh &m : *hidden) {
+            obj.Add(m);
+        }
+    }
+    if (!croc.rootOpenHidden.empty()) {
+        hir += OpenHiddenPartLines(croc.rootOpenHidden) + "root\n";
     }
     // The lower jaw and its teeth.
     WriteOptions teeth;
@@ -882,6 +985,9 @@ ModelFiles CrocodileFiles(const CrocodileBuilder &croc, const std::string &libra
         obj.Add(m, teeth);
         hir += "- " + m.name + "\n";
     }
+    if (!croc.jawOpenHidden.empty()) {
+        hir += OpenHiddenPartLines(croc.jawOpenHidden);
+    }
     // The head with its upper teeth, eyes and eyelids.
     hir += "root\nparent Kopf\n";
     for (const Mesh &m : croc.headMeshes) {
@@ -893,6 +999,9 @@ ModelFiles CrocodileFiles(const CrocodileBuilder &croc, const std::string &libra
     for (const Mesh &m : croc.upperTeeth) {
         obj.Add(m, teeth);
         hir += "- " + m.name + "\n";
+    }
+    if (!croc.headOpenHidden.empty()) {
+        hir += OpenHiddenPartLines(croc.headOpenHidden);
     }
     for (int side = 0; side < 2; ++side) {
         obj.Add(croc.eye[side]);
@@ -951,6 +1060,7 @@ CrocodileModels BuildCrocodile(const std::string &modelLibrary, const std::strin
 {
     CrocodileBuilder croc;
     DropUnseen(croc);
+    SplitOffOpenHidden(croc);
     return {CrocodileFiles(croc, modelLibrary), ShadowFiles(croc, shadowLibrary)};
 }
 

@@ -261,4 +261,17 @@ void KeepTriangles(Mesh &mesh, const std::vector<bool> &keep)
     mesh = std::move(kept);
 }
 
+Mesh SplitOffTriangles(Mesh &mesh, const std::vector<bool> &keep, const std::string &name)
+{
+    std::vector<bool> rest(keep.size());
+    for (size_t i = 0; i < keep.size(); ++i) {
+        rest[i] = !keep[i];
+    }
+    Mesh off = mesh;
+    KeepTriangles(off, rest);
+    off.name = name;
+    KeepTriangles(mesh, keep);
+    return off;
+}
+
 } // namespace ModelGen

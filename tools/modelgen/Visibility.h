@@ -14,6 +14,7 @@
 #include "Math.h"
 #include "Mesh.h"
 
+#include <string>
 #include <vector>
 
 namespace ModelGen {
@@ -50,5 +51,8 @@ private:
 
 // Keeps the triangles marked in `keep` and the vertices they use.
 void KeepTriangles(Mesh &mesh, const std::vector<bool> &keep);
+// Moves the triangles not marked in `keep` out of the mesh: answers them, with
+// the vertices they use and the mesh's material, as a mesh of the given name.
+Mesh SplitOffTriangles(Mesh &mesh, const std::vector<bool> &keep, const std::string &name);
 
 } // namespace ModelGen
