@@ -162,12 +162,17 @@ Crocodile::Crocodile(Tolva::SoundManager *sounds) : m_sounds(sounds)
     m_eyes[0] = m_model->FindPart(Tolva::HashName("AugeL"));
     m_eyes[1] = m_model->FindPart(Tolva::HashName("AugeR"));
     m_lowerJaw = m_model->FindPart(Tolva::HashName("Unterkiefer"));
-    // The model file keeps, per node, what the animal does not show while it
-    // holds its mouth open in play in a part of its own: hidden then, the
-    // renderer spares those triangles in the pose the game shows longest.
+    // The model files keep, per node, what the animal does not show while it
+    // holds its mouth open in play (and what of its shadow it covers) in a
+    // part of its own: hidden then, the renderer spares those triangles in
+    // the pose the game shows longest.
     static const char *const kOpenHiddenParts[3] = {"KoerperVerdeckt", "UnterkieferVerdeckt", "KopfVerdeckt"};
     for (unsigned i = 0; i < 3; ++i) {
         m_openHidden[i] = m_model->FindPart(Tolva::HashName(kOpenHiddenParts[i]));
+    }
+    if (m_shadow.IsSet()) {
+        m_openHidden[3] = m_shadow->FindPart(Tolva::HashName("SchattenVerdeckt"));
+        m_openHidden[4] = m_shadow->FindPart(Tolva::HashName("KopfVerdeckt"));
     }
 
     for (unsigned u = 1; u <= kTeeth; ++u) {

@@ -82,6 +82,7 @@ public:
     float BiteTimer() const { return m_biteTimer; }
     const Tooth &GetTooth(unsigned i) const { return m_teeth[i < kTeeth ? i : 0]; }
     Tolva::Model *GetModel() const { return m_model.Get(); }
+    Tolva::Model *GetShadow() const { return m_shadow.Get(); }
     Tolva::Model *Head() const { return m_head; }
     Tolva::Model *LowerJaw() const { return m_lowerJaw; }
     Tolva::ParticleEffect_Combi *Effect(unsigned i) const { return i < 3 ? m_effects[i] : nullptr; }
@@ -102,8 +103,9 @@ private:
     Tolva::Model *m_eyes[2] = {nullptr, nullptr};
     Tolva::Model *m_lowerJaw = nullptr;
     // The parts of what the animal does not show while it holds its mouth
-    // open in play (per node: body, lower jaw, head), hidden then.
-    Tolva::Model *m_openHidden[3] = {nullptr, nullptr, nullptr};
+    // open in play (per node of the model: body, lower jaw, head; of the
+    // shadow: ground, head), hidden then.
+    Tolva::Model *m_openHidden[5] = {nullptr, nullptr, nullptr, nullptr, nullptr};
     bool m_heldOpen = false;
     Tooth m_teeth[kTeeth];
     uint32_t m_mode = Crocodile_Mode_Menu;

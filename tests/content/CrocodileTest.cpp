@@ -16,6 +16,7 @@
 #include <png.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <vector>
@@ -107,25 +108,29 @@ TEST_F(GameCrocodile, EveryToothIsDrawnAtItsTouchPointAndVanishesWhenPressed)
 
 TEST_F(GameCrocodile, WhatTheHeldOpenMouthHidesIsLeftOutOnlyThenAndNoPixelChanges)
 {
+    ASSERT_NE(crocodile->GetShadow(), nullptr);
     std::vector<Tolva::Model *> parts;
-    for (const char *name : {"KoerperVerdeckt", "UnterkieferVerdeckt", "KopfVerdeckt"}) {
-        Tolva::Model *part = crocodile->GetModel()->FindPart(Tolva::HashName(name));
+    for (const char *name : {"KoerperVerdeckt", "UnterkieferVerdeckt", "KopfVerdeckt", "shadow:SchattenVerdeckt",
+                             "shadow:KopfVerdeckt"}) {
+        const bool ofShadow = std::strncmp(name, "shadow:", 7) == 0;
+        Tolva::Model *part = (ofShadow ? crocodile->GetShadow() : crocodile->GetModel())
+                                 ->FindPart(Tolva::HashName(ofShadow ? name + 7 : name));
         ASSERT_NE(part, nullptr) << name;
         parts.push_back(part);
     }
     auto shown = [&parts] {
         return std::count_if(parts.begin(), parts.end(), [](const Tolva::Model *p) { return p->Shown(); });
     };
-    // The animal alone: its smoke is drawn anew each time.
+    // The animal and its shadow alone: the smoke is drawn anew each time.
     auto screen = [this] {
         Tolva::Renderer::SetClearColour(0.2f, 0.3f, 0.6f, 1.0f);
         Tolva::Renderer::Clear();
-        DrawCrocodileModels(crocodile->GetModel(), nullptr, false, nullptr);
+        DrawCrocodileModels(crocodile->GetModel(), crocodile->GetShadow(), false, nullptr);
         return TestSupport::HeadlessGL::ReadScreen(kWidth, kHeight);
     };
 
     Run(0.6f);
-    EXPECT_EQ(shown(), 3) << "while the mouth opens";
+    EXPECT_EQ(shown(), 5) << "while the mouth opens";
     // There they show: hidden, the picture would change.
     const std::vector<unsigned char> opening = screen();
     for (Tolva::Model *part : parts) {
@@ -154,10 +159,10 @@ TEST_F(GameCrocodile, WhatTheHeldOpenMouthHidesIsLeftOutOnlyThenAndNoPixelChange
     input.BeginFrame();
     EXPECT_EQ(crocodile->Update(0.02f, input, true), Crocodile_Result_Bitten);
     Run(0.1f);
-    EXPECT_EQ(shown(), 3) << "as the mouth bites";
+    EXPECT_EQ(shown(), 5) << "as the mouth bites";
     Run(1.6f);
     crocodile->SetMode(Crocodile_Mode_Game);
-    EXPECT_EQ(shown(), 3) << "at a new game";
+    EXPECT_EQ(shown(), 5) << "at a new game";
 }
 
 } // namespace

@@ -130,6 +130,9 @@ TEST(VisibilityBake, KeepsWhatAnyPoseUncoversAndItsNeighbours)
     EXPECT_TRUE(s[2] && s[3]) << "the middle square shares the left one's vertices";
     EXPECT_FALSE(s[4] || s[5]) << "the right square is behind the cover";
     EXPECT_TRUE(AllSeen(seen[1]));
+    // Without the margin, only what shows.
+    const std::vector<bool> bare = bake.Seen(VisibilityBake::Margin_None)[0];
+    EXPECT_EQ(bare, (std::vector<bool>{true, true, false, false, false, false}));
 
     // Moved to x -0.75, the cover uncovers the right square.
     Matrix4 coverLeft;

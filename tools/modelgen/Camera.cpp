@@ -33,6 +33,14 @@ Matrix4 GameRoot(float open)
     return m;
 }
 
+Matrix4 ShadowInEye(const Matrix4 &node)
+{
+    Matrix4 m = node;
+    m.Scale(Vector3(1.2f, 1.2f, 1.0f));
+    m.Translate(Vector3(20.0f, -19.0f, -10.0f));
+    return m;
+}
+
 Matrix4 MenuRoot(float swayY, float swayZ)
 {
     Matrix4 m;

@@ -31,6 +31,10 @@ constexpr float kMenuChomp = 28.0f;
 constexpr float kMenuSwayY = 10.0f;
 constexpr float kMenuSwayZ = 8.0f;
 
+// The shadow's place in the eye's space: the game draws the shadow model,
+// whose nodes follow the animal's, moved and stretched by this on top.
+Matrix4 ShadowInEye(const Matrix4 &node);
+
 // Reference-screen position (x, y) of an eye-space point, and its distance in
 // front of the eye as z.
 Vector3 EyeToScreen(const Vector3 &eye);

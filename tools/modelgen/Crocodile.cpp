@@ -806,8 +806,14 @@ std::vector<MaterialSpec> CrocodileMaterials()
 namespace {
 
 // The nodes the baked meshes move with: the root (the body, the lower jaw)
-// and the head, which turns on it to open the mouth.
-enum BakeNode { BakeRoot, BakeHead, BakeNodeCount };
+// and the head, which turns on it to open the mouth; and the shadow's two,
+// which follow them.
+enum BakeNode { BakeRoot, BakeHead, BakeShadowRoot, BakeShadowHead, BakeNodeCount };
+
+// The shadow is drawn behind everything of the animal, whatever its own
+// distance (the game gives it a depth of its own): the bake sees it so when
+// it lies this many times as far from the eye, on the same screen points.
+constexpr float kShadowFarther = 4.0f;
 
 // A pose: the root's transform and the jaw's opening (degrees).
 std::vector<Matrix4> Pose(const Matrix4 &root, float jaw)
@@ -816,8 +822,33 @@ std::vector<Matrix4> Pose(const Matrix4 &root, float jaw)
     nodes[BakeRoot] = root;
     nodes[BakeHead].RotateX(jaw);
     nodes[BakeHead].Multiply(root);
+    for (BakeNode node : {BakeRoot, BakeHead}) {
+        Matrix4 shadow = ShadowInEye(nodes[node]);
+        shadow.Scale(Vector3(kShadowFarther, kShadowFarther, kShadowFarther));
+        nodes[node == BakeRoot ? BakeShadowRoot : BakeShadowHead] = shadow;
+    }
     return nodes;
 }
+
+// The animal holding its mouth open in play, the pose it keeps while players
+// choose their teeth: fully open, with the wobble.
+std::vector<std::vector<Matrix4>> HeldOpenPoses()
+{
+    std::vector<std::vector<Matrix4>> poses;
+    constexpr int kSteps = 100;
+    for (int step = 0; step <= kSteps; ++step) {
+        const float wobble = kGameWobble * (2.0f * static_cast<float>(step) / kSteps - 1.0f);
+        poses.push_back(Pose(GameOpenRoot(), kGameFullOpening + wobble));
+    }
+    return poses;
+}
+
+// The jaw moves a fiftieth of a degree between the held-open poses, a fifth
+// of a pixel at the snout's tip and less elsewhere, while the bake samples a
+// third of a pixel apart: what shows between two poses shows in one of them,
+// and no margin is needed (a margin would add a ring of hidden triangles
+// around everything seen, a tenth of the frame's cost).
+constexpr VisibilityBake::Margin kHeldOpenMargin = VisibilityBake::Margin_None;
 
 // The meshes that hide one another whatever the moving parts do: those of
 // the root, the lower jaw, the head and the upper teeth, in this order.
@@ -832,11 +863,13 @@ std::vector<Mesh *> BakedMeshes(CrocodileBuilder &croc)
     return meshes;
 }
 
-// Per baked mesh, per triangle: whether some pose shows it (see
-// VisibilityBake). Parts that move on their own (the eyes, the lids, the
-// lower teeth) are left out: they hide nothing, so whatever they can uncover
-// counts as shown.
-std::vector<std::vector<bool>> SeenInPoses(CrocodileBuilder &croc, const std::vector<std::vector<Matrix4>> &poses)
+// Per baked mesh, then per further mesh (with the node it moves with), per
+// triangle: whether some pose shows it (see VisibilityBake). Parts that move
+// on their own (the eyes, the lids, the lower teeth) are left out: they hide
+// nothing, so whatever they can uncover counts as shown.
+std::vector<std::vector<bool>> SeenInPoses(CrocodileBuilder &croc, const std::vector<std::vector<Matrix4>> &poses,
+                                           VisibilityBake::Margin margin,
+                                           const std::vector<std::pair<const Mesh *, BakeNode>> &further = {})
 {
     // Three times the reference screen's resolution: thin slivers count too,
     // and the reference's own pixel centres are among the samples.
@@ -846,8 +879,11 @@ std::vector<std::vector<bool>> SeenInPoses(CrocodileBuilder &croc, const std::ve
         const bool tooth = m >= croc.upperTeeth.data() && m < croc.upperTeeth.data() + croc.upperTeeth.size();
         bake.Add(m, onHead || tooth ? BakeHead : BakeRoot);
     }
+    for (const auto &[mesh, node] : further) {
+        bake.Add(mesh, node);
+    }
     bake.Look(poses);
-    return bake.Seen();
+    return bake.Seen(margin);
 }
 
 // Drops the triangles that no pose of the game shows: hidden under other
@@ -877,7 +913,7 @@ void DropUnseen(CrocodileBuilder &croc)
             }
         }
     }
-    const std::vector<std::vector<bool>> seen = SeenInPoses(croc, poses);
+    const std::vector<std::vector<bool>> seen = SeenInPoses(croc, poses, VisibilityBake::Margin_SharedVertex);
     const std::vector<Mesh *> meshes = BakedMeshes(croc);
     for (size_t i = 0; i < meshes.size(); ++i) {
         KeepTriangles(*meshes[i], seen[i]);
@@ -885,8 +921,7 @@ void DropUnseen(CrocodileBuilder &croc)
 }
 
 // Splits off what the animal does not show while it holds its mouth open in
-// play, the pose it keeps while players choose their teeth (fully open, with
-// the wobble): the skin of the head's far side, the body behind the head,
+// play (HeldOpenPoses): the skin of the head's far side, the body behind the head,
 // much of the mouth's floor. Per node (root, lower jaw, head) it goes into a
 // part of its own, named after the node's anchor mesh with kOpenHiddenSuffix
 // (the first of the part's meshes, which names it); the game hides these
@@ -896,11 +931,7 @@ void DropUnseen(CrocodileBuilder &croc)
 // when it loads them, by their names.
 void SplitOffOpenHidden(CrocodileBuilder &croc)
 {
-    std::vector<std::vector<Matrix4>> poses;
-    for (float wobble = -kGameWobble; wobble <= kGameWobble + 0.01f; wobble += 0.25f) {
-        poses.push_back(Pose(GameOpenRoot(), kGameFullOpening + wobble));
-    }
-    const std::vector<std::vector<bool>> seen = SeenInPoses(croc, poses);
+    const std::vector<std::vector<bool>> seen = SeenInPoses(croc, HeldOpenPoses(), kHeldOpenMargin);
     const struct {
         std::vector<Mesh> *meshes;
         const char *anchor;
@@ -1018,8 +1049,10 @@ ModelFiles CrocodileFiles(const CrocodileBuilder &croc, const std::string &libra
 
 // The shadow: flat outlines of the crocodile seen from above, on the ground
 // below its feet, the head's own in a part "Kopf" that the game turns with the
-// head.
-ModelFiles ShadowFiles(const CrocodileBuilder &croc, const std::string &libraryName)
+// head. What of each the animal covers while it holds its mouth open goes
+// into a part of its own inside (named with kOpenHiddenSuffix), which the
+// game hides then, as it does the animal's own.
+ModelFiles ShadowFiles(CrocodileBuilder &croc, const std::string &libraryName)
 {
     const Field body = croc.bodyField, jaw = croc.jawField, head = croc.headField;
     // The outline seen from above: where any height inside the solids is.
@@ -1039,18 +1072,44 @@ ModelFiles ShadowFiles(const CrocodileBuilder &croc, const std::string &libraryN
     Mesh headPlate = FlatOutline(outline(head), -26, 26, -25, 100, 1.2f, kGround - 0.1f);
     headPlate.name = "Kopf";
     headPlate.material = "schatten";
-    // Flat shapes need no more triangles than their outlines ask for.
-    for (Mesh *m : {&ground, &headPlate}) {
-        Decimate(*m, 0, 0.3f);
-        for (Vector3 &n : m->normals) {
-            n = Vector3(0, 1, 0);
+
+    // Split on the outlines' fine grid, before either half is simplified:
+    // the halves meet along the same edges, and simplifying keeps open
+    // borders in place, so together they cover what the whole plate did.
+    // Each plate is looked at on its own: only the animal hides it (where the
+    // plates overlap, the one drawn first shows, with its own rounding).
+    const size_t first = BakedMeshes(croc).size();
+    std::vector<Mesh> plates[2];
+    for (size_t i = 0; i < 2; ++i) {
+        Mesh &plate = i == 0 ? ground : headPlate;
+        const std::vector<bool> shown =
+            SeenInPoses(croc, HeldOpenPoses(), kHeldOpenMargin, {{&plate, i == 0 ? BakeShadowRoot : BakeShadowHead}})[first];
+        plates[i].push_back(plate);
+        // A plate wholly hidden or wholly shown stays whole.
+        if (std::count(shown.begin(), shown.end(), true) > 0 && std::count(shown.begin(), shown.end(), false) > 0) {
+            plates[i].push_back(SplitOffTriangles(plates[i][0], shown, plate.name + kOpenHiddenSuffix));
         }
     }
-
+    // Flat shapes need no more triangles than their outlines ask for.
     ObjWriter obj(libraryName);
-    obj.Add(ground);
-    obj.Add(headPlate);
-    const std::string hir = "- Schatten\nparent Kopf\nroot\n";
+    for (std::vector<Mesh> &halves : plates) {
+        for (Mesh &m : halves) {
+            Decimate(m, 0, 0.3f);
+            for (Vector3 &n : m.normals) {
+                n = Vector3(0, 1, 0);
+            }
+            obj.Add(m);
+        }
+    }
+    std::string hir = "- Schatten\n";
+    if (plates[0].size() == 2) {
+        hir += "parent " + plates[0][1].name + "\nroot\n";
+    }
+    hir += "parent Kopf\n";
+    if (plates[1].size() == 2) {
+        hir += "parent " + plates[1][1].name + "\n";
+    }
+    hir += "root\n";
     return {obj.Text(), MaterialLibraryText({{"schatten", 0.0f, 0.0f, 0.0f, 100.0f}}), hir};
 }
 
@@ -1060,8 +1119,9 @@ CrocodileModels BuildCrocodile(const std::string &modelLibrary, const std::strin
 {
     CrocodileBuilder croc;
     DropUnseen(croc);
+    ModelFiles shadow = ShadowFiles(croc, shadowLibrary);
     SplitOffOpenHidden(croc);
-    return {CrocodileFiles(croc, modelLibrary), ShadowFiles(croc, shadowLibrary)};
+    return {CrocodileFiles(croc, modelLibrary), shadow};
 }
 
 } // namespace ModelGen

@@ -3,6 +3,7 @@
 #include "Camera.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <memory>
 #include <thread>
@@ -214,24 +215,25 @@ void VisibilityBake::Look(const std::vector<std::vector<Matrix4>> &poses)
     }
 }
 
-std::vector<std::vector<bool>> VisibilityBake::Seen() const
+std::vector<std::vector<bool>> VisibilityBake::Seen(Margin margin) const
 {
     std::vector<std::vector<bool>> result;
     for (size_t e = 0; e < m_entries.size(); ++e) {
-        const Entry &entry = m_entries[e];
-        std::vector<bool> near(entry.mesh->positions.size(), false);
-        for (size_t i = 0; i < entry.mesh->triangles.size(); ++i) {
-            if (m_seen[e][i]) {
-                for (int v : entry.mesh->triangles[i]) {
-                    near[static_cast<size_t>(v)] = true;
+        const std::vector<std::array<int, 3>> &triangles = m_entries[e].mesh->triangles;
+        const std::vector<bool> &seen = m_seen[e];
+        std::vector<bool> keep = seen;
+        if (margin == Margin_SharedVertex) {
+            std::vector<bool> near(m_entries[e].mesh->positions.size(), false);
+            for (size_t i = 0; i < triangles.size(); ++i) {
+                for (int v : triangles[i]) {
+                    near[static_cast<size_t>(v)] = near[static_cast<size_t>(v)] || seen[i];
                 }
             }
-        }
-        std::vector<bool> keep(entry.mesh->triangles.size(), false);
-        for (size_t i = 0; i < entry.mesh->triangles.size(); ++i) {
-            const auto &t = entry.mesh->triangles[i];
-            keep[i] = near[static_cast<size_t>(t[0])] || near[static_cast<size_t>(t[1])] ||
-                      near[static_cast<size_t>(t[2])];
+            for (size_t i = 0; i < triangles.size(); ++i) {
+                for (int v : triangles[i]) {
+                    keep[i] = keep[i] || near[static_cast<size_t>(v)];
+                }
+            }
         }
         result.push_back(std::move(keep));
     }

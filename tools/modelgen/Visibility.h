@@ -31,10 +31,16 @@ public:
     // coordinates) and marks what shows. The poses are shared out among the
     // processor's cores.
     void Look(const std::vector<std::vector<Matrix4>> &poses);
-    // Per mesh added, per triangle: seen in some pose, or sharing a vertex with
-    // a triangle that was (the poses are samples; the margin covers what shows
-    // between them).
-    std::vector<std::vector<bool>> Seen() const;
+    // How far beyond the triangles seen the answer reaches. The poses are
+    // samples: where they lie far apart, a margin covers what shows between
+    // them; a small motion sampled finely needs none.
+    enum Margin {
+        Margin_SharedVertex, // every triangle that shares a vertex with one seen
+        Margin_None,         // the triangles seen alone
+    };
+    // Per mesh added, per triangle: seen in some pose, or within the margin
+    // of a triangle that was.
+    std::vector<std::vector<bool>> Seen(Margin margin = Margin_SharedVertex) const;
 
 private:
     struct Entry {
