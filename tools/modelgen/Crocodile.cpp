@@ -927,49 +927,57 @@ void DropUnseen(CrocodileBuilder &croc)
 // (the first of the part's meshes, which names it); the game hides these
 // parts while the mouth is held open, and the renderer rasterises what shows.
 // A mesh wholly hidden then moves into the part (but the anchor, which makes
-// the node, stays). The upper teeth stay whole: the game turns their normals
-// when it loads them, by their names.
+// the node, stays, and so do the upper teeth, which the game finds by name).
+// The split-off shares of the teeth are written with their normals as they
+// are: the game turns only the teeth's own.
 void SplitOffOpenHidden(CrocodileBuilder &croc)
 {
     const std::vector<std::vector<bool>> seen = SeenInPoses(croc, HeldOpenPoses(), kHeldOpenMargin);
+    // Per node: its meshes, then those the game finds by name (the upper
+    // teeth, whose normals it turns), which are split but never moved wholly.
     const struct {
         std::vector<Mesh> *meshes;
+        std::vector<Mesh> *named;
         const char *anchor;
         std::vector<Mesh> *hidden;
-    } nodes[] = {{&croc.rootMeshes, "Koerper", &croc.rootOpenHidden},
-                 {&croc.jawMeshes, "Unterkiefer", &croc.jawOpenHidden},
-                 {&croc.headMeshes, "Kopf", &croc.headOpenHidden}};
-    size_t index = 0; // into seen: the nodes' meshes come first, in this order
+    } nodes[] = {{&croc.rootMeshes, nullptr, "Koerper", &croc.rootOpenHidden},
+                 {&croc.jawMeshes, nullptr, "Unterkiefer", &croc.jawOpenHidden},
+                 {&croc.headMeshes, &croc.upperTeeth, "Kopf", &croc.headOpenHidden}};
+    const std::vector<bool> *next = seen.data(); // the baked meshes come in this order
     for (const auto &node : nodes) {
-        const size_t first = index;
-        index += node.meshes->size();
-        auto kept = [&](size_t i) {
-            const std::vector<bool> &shown = seen[first + i];
-            return static_cast<size_t>(std::count(shown.begin(), shown.end(), true));
+        const std::vector<bool> *shown = next;
+        const std::vector<bool> *namedShown = next + node.meshes->size();
+        next = namedShown + (node.named != nullptr ? node.named->size() : 0);
+        auto kept = [](const std::vector<bool> &marks) {
+            return static_cast<size_t>(std::count(marks.begin(), marks.end(), true));
         };
-        auto splits = [&](size_t i) { return kept(i) < seen[first + i].size(); };
         // The part is made from the anchor's share: without one, the node stays whole.
         size_t anchor = 0;
         while (anchor < node.meshes->size() && (*node.meshes)[anchor].name != node.anchor) {
             ++anchor;
         }
-        if (anchor == node.meshes->size() || !splits(anchor) || kept(anchor) == 0) {
+        if (anchor == node.meshes->size() || kept(shown[anchor]) == 0 ||
+            kept(shown[anchor]) == shown[anchor].size()) {
             continue;
         }
-        auto splitOff = [&](size_t i) {
-            Mesh &m = (*node.meshes)[i];
-            node.hidden->push_back(SplitOffTriangles(m, seen[first + i], m.name + kOpenHiddenSuffix));
+        auto splitOff = [&node](Mesh &m, const std::vector<bool> &marks) {
+            node.hidden->push_back(SplitOffTriangles(m, marks, m.name + kOpenHiddenSuffix));
         };
-        splitOff(anchor);
+        splitOff((*node.meshes)[anchor], shown[anchor]);
         for (size_t i = 0; i < node.meshes->size(); ++i) {
-            if (i != anchor && splits(i)) {
-                splitOff(i);
+            if (i != anchor && kept(shown[i]) < shown[i].size()) {
+                splitOff((*node.meshes)[i], shown[i]);
             }
         }
         // A mesh wholly hidden has gone into the part.
         node.meshes->erase(std::remove_if(node.meshes->begin(), node.meshes->end(),
                                           [](const Mesh &m) { return m.triangles.empty(); }),
                            node.meshes->end());
+        for (size_t i = 0; node.named != nullptr && i < node.named->size(); ++i) {
+            if (kept(namedShown[i]) > 0 && kept(namedShown[i]) < namedShown[i].size()) {
+                splitOff((*node.named)[i], namedShown[i]);
+            }
+        }
     }
 }
 
