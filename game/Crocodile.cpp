@@ -166,13 +166,14 @@ Crocodile::Crocodile(Tolva::SoundManager *sounds) : m_sounds(sounds)
     // holds its mouth open in play (and what of its shadow it covers) in a
     // part of its own: hidden then, the renderer spares those triangles in
     // the pose the game shows longest.
-    static const char *const kOpenHiddenParts[3] = {"KoerperVerdeckt", "UnterkieferVerdeckt", "KopfVerdeckt"};
-    for (unsigned i = 0; i < 3; ++i) {
+    static const char *const kOpenHiddenParts[5] = {"KoerperVerdeckt", "UnterkieferVerdeckt", "KopfVerdeckt",
+                                                     "AugenBraueLVerdeckt", "AugenBraueRVerdeckt"};
+    for (unsigned i = 0; i < 5; ++i) {
         m_openHidden[i] = m_model->FindPart(Tolva::HashName(kOpenHiddenParts[i]));
     }
     if (m_shadow.IsSet()) {
-        m_openHidden[3] = m_shadow->FindPart(Tolva::HashName("SchattenVerdeckt"));
-        m_openHidden[4] = m_shadow->FindPart(Tolva::HashName("KopfVerdeckt"));
+        m_openHidden[5] = m_shadow->FindPart(Tolva::HashName("SchattenVerdeckt"));
+        m_openHidden[6] = m_shadow->FindPart(Tolva::HashName("KopfVerdeckt"));
     }
 
     for (unsigned u = 1; u <= kTeeth; ++u) {

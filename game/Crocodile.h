@@ -103,9 +103,9 @@ private:
     Tolva::Model *m_eyes[2] = {nullptr, nullptr};
     Tolva::Model *m_lowerJaw = nullptr;
     // The parts of what the animal does not show while it holds its mouth
-    // open in play (per node of the model: body, lower jaw, head; of the
-    // shadow: ground, head), hidden then.
-    Tolva::Model *m_openHidden[5] = {nullptr, nullptr, nullptr, nullptr, nullptr};
+    // open in play (per node of the model: body, lower jaw, head, eyelids;
+    // of the shadow: ground, head), hidden then.
+    Tolva::Model *m_openHidden[7] = {};
     bool m_heldOpen = false;
     Tooth m_teeth[kTeeth];
     uint32_t m_mode = Crocodile_Mode_Menu;

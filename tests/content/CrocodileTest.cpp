@@ -110,8 +110,8 @@ TEST_F(GameCrocodile, WhatTheHeldOpenMouthHidesIsLeftOutOnlyThenAndNoPixelChange
 {
     ASSERT_NE(crocodile->GetShadow(), nullptr);
     std::vector<Tolva::Model *> parts;
-    for (const char *name : {"KoerperVerdeckt", "UnterkieferVerdeckt", "KopfVerdeckt", "shadow:SchattenVerdeckt",
-                             "shadow:KopfVerdeckt"}) {
+    for (const char *name : {"KoerperVerdeckt", "UnterkieferVerdeckt", "KopfVerdeckt", "AugenBraueLVerdeckt",
+                             "AugenBraueRVerdeckt", "shadow:SchattenVerdeckt", "shadow:KopfVerdeckt"}) {
         const bool ofShadow = std::strncmp(name, "shadow:", 7) == 0;
         Tolva::Model *part = (ofShadow ? crocodile->GetShadow() : crocodile->GetModel())
                                  ->FindPart(Tolva::HashName(ofShadow ? name + 7 : name));
@@ -130,7 +130,7 @@ TEST_F(GameCrocodile, WhatTheHeldOpenMouthHidesIsLeftOutOnlyThenAndNoPixelChange
     };
 
     Run(0.6f);
-    EXPECT_EQ(shown(), 5) << "while the mouth opens";
+    EXPECT_EQ(shown(), 7) << "while the mouth opens";
     // There they show: hidden, the picture would change.
     const std::vector<unsigned char> opening = screen();
     for (Tolva::Model *part : parts) {
@@ -139,9 +139,10 @@ TEST_F(GameCrocodile, WhatTheHeldOpenMouthHidesIsLeftOutOnlyThenAndNoPixelChange
     EXPECT_FALSE(screen() == opening);
     Run(1.0f);
     EXPECT_EQ(shown(), 0) << "with the mouth held open";
-    // Through the wobble, the parts hidden or not, the same pixels.
-    for (int frame = 0; frame < 12; ++frame) {
-        Run(0.2f);
+    // Through the wobble and a blink or two, the parts hidden or not, the
+    // same pixels.
+    for (int frame = 0; frame < 120; ++frame) {
+        Run(0.07f);
         const std::vector<unsigned char> without = screen();
         for (Tolva::Model *part : parts) {
             part->SetShown(true);
@@ -159,10 +160,10 @@ TEST_F(GameCrocodile, WhatTheHeldOpenMouthHidesIsLeftOutOnlyThenAndNoPixelChange
     input.BeginFrame();
     EXPECT_EQ(crocodile->Update(0.02f, input, true), Crocodile_Result_Bitten);
     Run(0.1f);
-    EXPECT_EQ(shown(), 5) << "as the mouth bites";
+    EXPECT_EQ(shown(), 7) << "as the mouth bites";
     Run(1.6f);
     crocodile->SetMode(Crocodile_Mode_Game);
-    EXPECT_EQ(shown(), 5) << "at a new game";
+    EXPECT_EQ(shown(), 7) << "at a new game";
 }
 
 } // namespace

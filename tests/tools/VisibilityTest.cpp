@@ -2,7 +2,8 @@
 // what lies behind another surface goes, what peeks out, ties with it, is
 // uncovered in another pose or reaches the near plane stays; the triangles
 // kept bring along only the vertices they use, and a mesh split in two parts
-// its triangles so.
+// its triangles so; occluders hide without being judged, and moving parts
+// are judged but hide nothing.
 #include "tools/modelgen/Visibility.h"
 
 #include <gtest/gtest.h>
@@ -175,4 +176,31 @@ TEST(VisibilityBake, SplitOffTrianglesPartsTheMeshByTheMarks)
     EXPECT_EQ(off.material, "skin");
     EXPECT_FLOAT_EQ(m.positions[m.triangles[0][1]].y, -0.5f);  // (0, 1, 2)
     EXPECT_FLOAT_EQ(off.positions[off.triangles[0][2]].x, -0.5f); // (0, 2, 3)
+}
+
+TEST(VisibilityBake, AnOccluderHidesUnjudgedAndAMovingPartIsJudgedButHidesNothing)
+{
+    // Three squares one behind the other, the middle one added as a moving
+    // part: the front one, an occluder, hides it; it is judged, but the back
+    // square it would hide where the occluder does not reach stays.
+    const Mesh front = Square("front", -0.5f, 0, 1, 10);
+    const Mesh moving = Square("moving", 0, 0, 2, 15);
+    const Mesh back = Square("back", 0.5f, 0, 1, 20);
+    VisibilityBake bake(kWidth, kHeight);
+    bake.AddOccluder(&front, 0);
+    bake.AddMoving(&moving, 0);
+    bake.Add(&back, 0);
+    bake.Look({{Matrix4()}});
+    const std::vector<std::vector<bool>> seen = bake.Seen(VisibilityBake::Margin_None);
+    ASSERT_EQ(seen.size(), 2u) << "the occluder is not answered for";
+    EXPECT_TRUE(AllSeen(seen[0])) << "the moving square shows beside the occluder";
+    EXPECT_TRUE(AllSeen(seen[1])) << "the moving square hides nothing";
+
+    // Wholly behind the occluder, the moving square is not seen.
+    const Mesh small = Square("small", -0.5f, 0, 0.5f, 15);
+    VisibilityBake behind(kWidth, kHeight);
+    behind.AddOccluder(&front, 0);
+    behind.AddMoving(&small, 0);
+    behind.Look({{Matrix4()}});
+    EXPECT_TRUE(NoneSeen(behind.Seen()[0]));
 }

@@ -156,6 +156,8 @@ public:
     std::vector<Mesh> jawMeshes;
     std::vector<Mesh> headMeshes;
     Mesh eye[2], pupil[2], glint[2], lid[2];
+    // The space each eyeball fills however it turns (for the bake only).
+    Mesh eyeSpace[2];
     std::vector<Mesh> lowerTeeth;
     std::vector<Mesh> upperTeeth;
     // What the root's, the lower jaw's and the head's meshes do not show
@@ -163,6 +165,7 @@ public:
     std::vector<Mesh> rootOpenHidden;
     std::vector<Mesh> jawOpenHidden;
     std::vector<Mesh> headOpenHidden;
+    Mesh lidOpenHidden[2]; // empty where a lid stays whole
 
     Field headField;
     Field bodyField;
@@ -583,6 +586,8 @@ void CrocodileBuilder::BuildEyes()
         ball.name = std::string("Auge") + suffix;
         ball.material = "augenweiss";
         eye[side] = ball;
+        eyeSpace[side] = Sphere(0.97f * kEyeRadius, 32, 64);
+        eyeSpace[side].Transform(at);
 
         Mesh p = SphereCap(kEyeRadius + 0.06f, 27.0f, 6, 20);
         Matrix4 pm = AlignY(gaze);
@@ -806,22 +811,31 @@ std::vector<MaterialSpec> CrocodileMaterials()
 namespace {
 
 // The nodes the baked meshes move with: the root (the body, the lower jaw)
-// and the head, which turns on it to open the mouth; and the shadow's two,
-// which follow them.
-enum BakeNode { BakeRoot, BakeHead, BakeShadowRoot, BakeShadowHead, BakeNodeCount };
+// and the head, which turns on it to open the mouth; the shadow's two, which
+// follow them; and the eyelids, which turn on the head to blink.
+enum BakeNode { BakeRoot, BakeHead, BakeShadowRoot, BakeShadowHead, BakeLidL, BakeLidR, BakeNodeCount };
 
 // The shadow is drawn behind everything of the animal, whatever its own
 // distance (the game gives it a depth of its own): the bake sees it so when
 // it lies this many times as far from the eye, on the same screen points.
 constexpr float kShadowFarther = 4.0f;
 
-// A pose: the root's transform and the jaw's opening (degrees).
-std::vector<Matrix4> Pose(const Matrix4 &root, float jaw)
+// A pose: the root's transform, the jaw's opening and the eyelids' turn
+// (degrees; the game turns them down to -80 to blink).
+std::vector<Matrix4> Pose(const Matrix4 &root, float jaw, float blink = 0.0f)
 {
     std::vector<Matrix4> nodes(BakeNodeCount);
     nodes[BakeRoot] = root;
     nodes[BakeHead].RotateX(jaw);
     nodes[BakeHead].Multiply(root);
+    for (int side = 0; side < 2; ++side) {
+        const Vector3 pivot = side == 0 ? Mirror(kLidPivot) : kLidPivot;
+        Matrix4 &lid = nodes[side == 0 ? BakeLidL : BakeLidR];
+        lid.Translate(pivot * -1.0f);
+        lid.RotateX(blink);
+        lid.Translate(pivot);
+        lid.Multiply(nodes[BakeHead]);
+    }
     for (BakeNode node : {BakeRoot, BakeHead}) {
         Matrix4 shadow = ShadowInEye(nodes[node]);
         shadow.Scale(Vector3(kShadowFarther, kShadowFarther, kShadowFarther));
@@ -867,9 +881,16 @@ std::vector<Mesh *> BakedMeshes(CrocodileBuilder &croc)
 // triangle: whether some pose shows it (see VisibilityBake). Parts that move
 // on their own (the eyes, the lids, the lower teeth) are left out: they hide
 // nothing, so whatever they can uncover counts as shown.
+// A further mesh to judge: the node it moves with, and whether it moves on
+// its own besides (then it hides nothing).
+struct BakeTarget {
+    const Mesh *mesh;
+    BakeNode node;
+    bool moving;
+};
+
 std::vector<std::vector<bool>> SeenInPoses(CrocodileBuilder &croc, const std::vector<std::vector<Matrix4>> &poses,
-                                           VisibilityBake::Margin margin,
-                                           const std::vector<std::pair<const Mesh *, BakeNode>> &further = {})
+                                           VisibilityBake::Margin margin, const std::vector<BakeTarget> &further = {})
 {
     // Three times the reference screen's resolution: thin slivers count too,
     // and the reference's own pixel centres are among the samples.
@@ -879,8 +900,19 @@ std::vector<std::vector<bool>> SeenInPoses(CrocodileBuilder &croc, const std::ve
         const bool tooth = m >= croc.upperTeeth.data() && m < croc.upperTeeth.data() + croc.upperTeeth.size();
         bake.Add(m, onHead || tooth ? BakeHead : BakeRoot);
     }
-    for (const auto &[mesh, node] : further) {
-        bake.Add(mesh, node);
+    for (const BakeTarget &target : further) {
+        if (target.moving) {
+            bake.AddMoving(target.mesh, target.node);
+        } else {
+            bake.Add(target.mesh, target.node);
+        }
+    }
+    // The eyeballs turn about their centres and so always fill the same
+    // space: a sphere a little inside the drawn one (whose flat facets come
+    // within 1.5 % of its centre) hides what lies behind an eye whichever
+    // way it turns.
+    for (const Mesh &ball : croc.eyeSpace) {
+        bake.AddOccluder(&ball, BakeHead);
     }
     bake.Look(poses);
     return bake.Seen(margin);
@@ -981,6 +1013,32 @@ void SplitOffOpenHidden(CrocodileBuilder &croc)
     }
 }
 
+// Splits off what of the eyelids the animal holding its mouth open never
+// shows, blinking or not (mostly their inner side, behind the eyeballs), into
+// a part inside each lid named like it with kOpenHiddenSuffix. The lids turn
+// on their own, so they hide nothing here; the poses sample the blink two
+// degrees apart, and the usual margin covers what shows between them.
+void SplitOffLidsOpenHidden(CrocodileBuilder &croc)
+{
+    std::vector<std::vector<Matrix4>> poses;
+    for (float wobble = -kGameWobble; wobble <= kGameWobble + 0.01f; wobble += 0.2f * kGameWobble) {
+        for (float blink = 0.0f; blink >= -80.01f; blink -= 2.0f) {
+            poses.push_back(Pose(GameOpenRoot(), kGameFullOpening + wobble, blink));
+        }
+    }
+    const size_t first = BakedMeshes(croc).size();
+    const std::vector<std::vector<bool>> seen = SeenInPoses(
+        croc, poses, VisibilityBake::Margin_SharedVertex, {{&croc.lid[0], BakeLidL, true}, {&croc.lid[1], BakeLidR, true}});
+    for (int side = 0; side < 2; ++side) {
+        const std::vector<bool> &shown = seen[first + static_cast<size_t>(side)];
+        const long kept = std::count(shown.begin(), shown.end(), true);
+        if (kept > 0 && static_cast<size_t>(kept) < shown.size()) {
+            Mesh &lid = croc.lid[side];
+            croc.lidOpenHidden[side] = SplitOffTriangles(lid, shown, lid.name + kOpenHiddenSuffix);
+        }
+    }
+}
+
 // The hierarchy lines that make a node's open-hidden part inside the node:
 // the part (made from its first mesh) and its other meshes.
 std::string OpenHiddenPartLines(const std::vector<Mesh> &hidden)
@@ -1050,6 +1108,10 @@ ModelFiles CrocodileFiles(const CrocodileBuilder &croc, const std::string &libra
         hir += "root\nparent Kopf\nparent " + croc.eye[side].name + "\n";
         hir += "- " + croc.pupil[side].name + "\n- " + croc.glint[side].name + "\n";
         hir += "root\nparent Kopf\nparent " + croc.lid[side].name + "\n";
+        if (!croc.lidOpenHidden[side].triangles.empty()) {
+            obj.Add(croc.lidOpenHidden[side]);
+            hir += "parent " + croc.lidOpenHidden[side].name + "\n";
+        }
     }
     hir += "root\n";
     return {obj.Text(), MaterialLibraryText(CrocodileMaterials()), hir};
@@ -1091,7 +1153,7 @@ ModelFiles ShadowFiles(CrocodileBuilder &croc, const std::string &libraryName)
     for (size_t i = 0; i < 2; ++i) {
         Mesh &plate = i == 0 ? ground : headPlate;
         const std::vector<bool> shown =
-            SeenInPoses(croc, HeldOpenPoses(), kHeldOpenMargin, {{&plate, i == 0 ? BakeShadowRoot : BakeShadowHead}})[first];
+            SeenInPoses(croc, HeldOpenPoses(), kHeldOpenMargin, {{&plate, i == 0 ? BakeShadowRoot : BakeShadowHead, false}})[first];
         plates[i].push_back(plate);
         // A plate wholly hidden or wholly shown stays whole.
         if (std::count(shown.begin(), shown.end(), true) > 0 && std::count(shown.begin(), shown.end(), false) > 0) {
@@ -1129,6 +1191,7 @@ CrocodileModels BuildCrocodile(const std::string &modelLibrary, const std::strin
     DropUnseen(croc);
     ModelFiles shadow = ShadowFiles(croc, shadowLibrary);
     SplitOffOpenHidden(croc);
+    SplitOffLidsOpenHidden(croc);
     return {CrocodileFiles(croc, modelLibrary), shadow};
 }
 

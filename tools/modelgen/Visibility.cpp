@@ -34,7 +34,19 @@ VisibilityBake::VisibilityBake(int width, int height) : m_width(width), m_height
 
 void VisibilityBake::Add(const Mesh *mesh, int node)
 {
-    m_entries.push_back(Entry{mesh, node});
+    m_entries.push_back(Entry{mesh, node, true, true});
+    m_seen.emplace_back(mesh->triangles.size(), false);
+}
+
+void VisibilityBake::AddOccluder(const Mesh *mesh, int node)
+{
+    m_entries.push_back(Entry{mesh, node, false, true});
+    m_seen.emplace_back(mesh->triangles.size(), false);
+}
+
+void VisibilityBake::AddMoving(const Mesh *mesh, int node)
+{
+    m_entries.push_back(Entry{mesh, node, true, false});
     m_seen.emplace_back(mesh->triangles.size(), false);
 }
 
@@ -55,6 +67,9 @@ public:
         // The nearest surface at each pixel.
         std::fill(m_nearest.begin(), m_nearest.end(), 0.0f);
         for (size_t e = 0; e < m_screen.size(); ++e) {
+            if (!m_bake.m_entries[e].occludes) {
+                continue;
+            }
             const std::vector<Screen> &screen = m_screen[e];
             for (const auto &t : m_bake.m_entries[e].mesh->triangles) {
                 const Screen &a = screen[t[0]], &b = screen[t[1]], &c = screen[t[2]];
@@ -68,6 +83,9 @@ public:
         }
         // The triangles that are that surface somewhere.
         for (size_t e = 0; e < m_screen.size(); ++e) {
+            if (!m_bake.m_entries[e].judged) {
+                continue;
+            }
             const std::vector<Screen> &screen = m_screen[e];
             const Mesh &mesh = *m_bake.m_entries[e].mesh;
             std::vector<bool> &seen = m_seen[e];
@@ -219,6 +237,9 @@ std::vector<std::vector<bool>> VisibilityBake::Seen(Margin margin) const
 {
     std::vector<std::vector<bool>> result;
     for (size_t e = 0; e < m_entries.size(); ++e) {
+        if (!m_entries[e].judged) {
+            continue;
+        }
         const std::vector<std::array<int, 3>> &triangles = m_entries[e].mesh->triangles;
         const std::vector<bool> &seen = m_seen[e];
         std::vector<bool> keep = seen;

@@ -27,6 +27,13 @@ public:
 
     // A mesh that moves with node `node` of the poses.
     void Add(const Mesh *mesh, int node);
+    // A mesh that hides what lies behind it but is not judged itself (nor
+    // answered for by Seen): a stand-in for a part that moves on its own yet
+    // always fills the same space, as an eyeball turning about its centre.
+    void AddOccluder(const Mesh *mesh, int node);
+    // A mesh that is judged but hides nothing: a part that moves on its own,
+    // so that whatever it uncovers stays.
+    void AddMoving(const Mesh *mesh, int node);
     // Draws the meshes in each pose (per node, its transform from model to eye
     // coordinates) and marks what shows. The poses are shared out among the
     // processor's cores.
@@ -38,14 +45,16 @@ public:
         Margin_SharedVertex, // every triangle that shares a vertex with one seen
         Margin_None,         // the triangles seen alone
     };
-    // Per mesh added, per triangle: seen in some pose, or within the margin
-    // of a triangle that was.
+    // Per mesh added (occluders aside), per triangle: seen in some pose, or
+    // within the margin of a triangle that was.
     std::vector<std::vector<bool>> Seen(Margin margin = Margin_SharedVertex) const;
 
 private:
     struct Entry {
         const Mesh *mesh;
         int node;
+        bool judged;
+        bool occludes;
     };
     class Worker;
 
