@@ -859,9 +859,11 @@ std::vector<std::vector<Matrix4>> HeldOpenPoses()
 
 // The jaw moves a fiftieth of a degree between the held-open poses, a fifth
 // of a pixel at the snout's tip and less elsewhere, while the bake samples a
-// third of a pixel apart: what shows between two poses shows in one of them,
-// and no margin is needed (a margin would add a ring of hidden triangles
-// around everything seen, a tenth of the frame's cost).
+// third of a pixel apart: no margin of neighbouring triangles is needed (it
+// would add a ring of hidden triangles around everything seen, a tenth of
+// the frame's cost). What an edge moved by a fraction of a pixel uncovers
+// (between two poses, or by the game's rasteriser) is caught by judging with
+// edge slack instead, which SeenInPoses turns on where there is no margin.
 constexpr VisibilityBake::Margin kHeldOpenMargin = VisibilityBake::Margin_None;
 
 // The meshes that hide one another whatever the moving parts do: those of
@@ -895,6 +897,7 @@ std::vector<std::vector<bool>> SeenInPoses(CrocodileBuilder &croc, const std::ve
     // Three times the reference screen's resolution: thin slivers count too,
     // and the reference's own pixel centres are among the samples.
     VisibilityBake bake(3 * static_cast<int>(kScreenWidth), 3 * static_cast<int>(kScreenHeight));
+    bake.SetEdgeSlack(margin == VisibilityBake::Margin_None);
     for (const Mesh *m : BakedMeshes(croc)) {
         const bool onHead = m >= croc.headMeshes.data() && m < croc.headMeshes.data() + croc.headMeshes.size();
         const bool tooth = m >= croc.upperTeeth.data() && m < croc.upperTeeth.data() + croc.upperTeeth.size();

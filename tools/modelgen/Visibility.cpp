@@ -81,6 +81,9 @@ public:
                 }
             }
         }
+        if (m_bake.m_edgeSlack) {
+            Relax();
+        }
         // The triangles that are that surface somewhere.
         for (size_t e = 0; e < m_screen.size(); ++e) {
             if (!m_bake.m_entries[e].judged) {
@@ -114,6 +117,41 @@ public:
     const std::vector<std::vector<bool>> &Seen() const { return m_seen; }
 
 private:
+    // Each sample's nearest depth becomes the farthest of those in its 3 x 3
+    // neighbourhood (in 1 / depth: the least; 0 where nothing is).
+    void Relax()
+    {
+        const size_t width = static_cast<size_t>(m_bake.m_width);
+        const size_t height = static_cast<size_t>(m_bake.m_height);
+        m_spare.resize(m_nearest.size());
+        for (size_t y = 0; y < height; ++y) {
+            const float *row = &m_nearest[y * width];
+            float *out = &m_spare[y * width];
+            for (size_t x = 0; x < width; ++x) {
+                float least = row[x];
+                if (x > 0) {
+                    least = std::min(least, row[x - 1]);
+                }
+                if (x + 1 < width) {
+                    least = std::min(least, row[x + 1]);
+                }
+                out[x] = least;
+            }
+        }
+        for (size_t y = 0; y < height; ++y) {
+            for (size_t x = 0; x < width; ++x) {
+                float least = m_spare[y * width + x];
+                if (y > 0) {
+                    least = std::min(least, m_spare[(y - 1) * width + x]);
+                }
+                if (y + 1 < height) {
+                    least = std::min(least, m_spare[(y + 1) * width + x]);
+                }
+                m_nearest[y * width + x] = least;
+            }
+        }
+    }
+
     struct Screen {
         float x, y;
         float inverseDepth; // 1 / distance in front of the eye; 0 when not in front
@@ -201,6 +239,7 @@ private:
     const VisibilityBake &m_bake;
     std::vector<std::vector<Screen>> m_screen; // per entry, per vertex, this pose
     std::vector<float> m_nearest;              // per pixel, the nearest 1 / depth
+    std::vector<float> m_spare;                // the same size, for Relax
     std::vector<std::vector<bool>> m_seen;
 };
 

@@ -34,6 +34,11 @@ public:
     // A mesh that is judged but hides nothing: a part that moves on its own,
     // so that whatever it uncovers stays.
     void AddMoving(const Mesh *mesh, int node);
+    // Judges each sample against the farthest of the nearest surfaces in its
+    // 3 x 3 neighbourhood (off by default): a surface just behind the edge
+    // of another counts as seen there, for where the game's rasteriser, or a
+    // pose between two sampled ones, moves that edge by a fraction of a pixel.
+    void SetEdgeSlack(bool on) { m_edgeSlack = on; }
     // Draws the meshes in each pose (per node, its transform from model to eye
     // coordinates) and marks what shows. The poses are shared out among the
     // processor's cores.
@@ -61,6 +66,7 @@ private:
     int m_width;
     int m_height;
     std::vector<Entry> m_entries;
+    bool m_edgeSlack = false;
     std::vector<std::vector<bool>> m_seen; // per entry, per triangle
 };
 
