@@ -3,7 +3,8 @@
 // uncovered in another pose or reaches the near plane stays; the triangles
 // kept bring along only the vertices they use, and a mesh split in two parts
 // its triangles so; occluders hide without being judged, and moving parts
-// are judged but hide nothing.
+// are judged but hide nothing; with edge slack, what lies a fraction of a
+// pixel behind an edge is kept.
 #include "tools/modelgen/Visibility.h"
 
 #include <gtest/gtest.h>
@@ -203,4 +204,29 @@ TEST(VisibilityBake, AnOccluderHidesUnjudgedAndAMovingPartIsJudgedButHidesNothin
     behind.AddMoving(&small, 0);
     behind.Look({{Matrix4()}});
     EXPECT_TRUE(NoneSeen(behind.Seen()[0]));
+}
+
+TEST(VisibilityBake, EdgeSlackKeepsWhatLiesAFractionOfAPixelBehindAnEdge)
+{
+    // At distance 20 a sample of this screen is about 0.24 units wide; the
+    // cover at 10 hides x from -2 to 2 there.
+    // (Off the centre by a hair, so that no sample lies exactly on the
+    // cover's diagonal, where rounding may leave it between both triangles.)
+    const Mesh cover = Square("cover", 0.004f, 0.003f, 2, 10);
+    const Mesh justBehind = Square("just behind", 0, 0, 3.8f, 20); // 0.1 inside each edge
+    const Mesh deepBehind = Square("deep behind", 0, 0, 2, 20); // a whole unit inside
+    for (bool slack : {false, true}) {
+        SCOPED_TRACE(slack);
+        VisibilityBake bake(kWidth, kHeight);
+        bake.SetEdgeSlack(slack);
+        bake.Add(&cover, 0);
+        bake.Add(&justBehind, 0);
+        bake.Add(&deepBehind, 0);
+        bake.Look({{Matrix4()}});
+        const std::vector<std::vector<bool>> seen = bake.Seen(VisibilityBake::Margin_None);
+        EXPECT_TRUE(AllSeen(seen[0]));
+        EXPECT_EQ(AllSeen(seen[1]), slack);
+        EXPECT_TRUE(slack || NoneSeen(seen[1]));
+        EXPECT_TRUE(NoneSeen(seen[2]));
+    }
 }
