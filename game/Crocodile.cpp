@@ -221,7 +221,7 @@ void Crocodile::SetMode(uint32_t mode)
     m_touchWasDown = true;
     m_bitten = false;
     m_heldOpen = false;
-    ShowWhatTheMouthHides();
+    ShowOrHideOpenHidden();
     m_eyeRoll = 0.0f;
     m_smokeTimer = 1.0f;
     m_openSound = 0;
@@ -340,7 +340,7 @@ void Crocodile::UpdateGame(float dt, Crocodile_Result &result, float &eyeYaw)
     }
 }
 
-void Crocodile::ShowWhatTheMouthHides()
+void Crocodile::ShowOrHideOpenHidden()
 {
     for (Tolva::Model *part : m_openHidden) {
         if (part != nullptr) {
@@ -413,7 +413,7 @@ Crocodile_Result Crocodile::Update(float dt, const Tolva::Input &input, bool all
     }
     m_touchWasDown = input.PressedCount() != 0;
     m_timeInMode += dt;
-    ShowWhatTheMouthHides();
+    ShowOrHideOpenHidden();
 
     // The shadow follows the animal and its jaw.
     if (m_shadow.IsSet()) {

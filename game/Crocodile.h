@@ -93,7 +93,7 @@ private:
     void UpdateGame(float dt, Crocodile_Result &result, float &eyeYaw);
     void PressTooth(unsigned i, Crocodile_Result &result);
     // Hides the open-hidden parts while the mouth is held open, else shows them.
-    void ShowWhatTheMouthHides();
+    void ShowOrHideOpenHidden();
 
     Tolva::SmartPointer<Tolva::Model> m_model;
     Tolva::SmartPointer<Tolva::Model> m_shadow;

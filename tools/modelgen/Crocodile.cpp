@@ -879,10 +879,6 @@ std::vector<Mesh *> BakedMeshes(CrocodileBuilder &croc)
     return meshes;
 }
 
-// Per baked mesh, then per further mesh (with the node it moves with), per
-// triangle: whether some pose shows it (see VisibilityBake). Parts that move
-// on their own (the eyes, the lids, the lower teeth) are left out: they hide
-// nothing, so whatever they can uncover counts as shown.
 // A further mesh to judge: the node it moves with, and whether it moves on
 // its own besides (then it hides nothing).
 struct BakeTarget {
@@ -891,6 +887,11 @@ struct BakeTarget {
     bool moving;
 };
 
+// Per baked mesh, then per further mesh, per triangle: whether some pose
+// shows it (see VisibilityBake). Parts that move on their own (the eyes, the
+// lids, the lower teeth) hide nothing, so whatever they can uncover counts as
+// shown; they are judged only when given as further meshes. Without a margin
+// the bake judges with edge slack.
 std::vector<std::vector<bool>> SeenInPoses(CrocodileBuilder &croc, const std::vector<std::vector<Matrix4>> &poses,
                                            VisibilityBake::Margin margin, const std::vector<BakeTarget> &further = {})
 {
@@ -956,8 +957,8 @@ void DropUnseen(CrocodileBuilder &croc)
 }
 
 // Splits off what the animal does not show while it holds its mouth open in
-// play (HeldOpenPoses): the skin of the head's far side, the body behind the head,
-// much of the mouth's floor. Per node (root, lower jaw, head) it goes into a
+// play (HeldOpenPoses): the skin of the head's far side, the body behind the
+// head, much of the mouth's floor. Per node (root, lower jaw, head) it goes into a
 // part of its own, named after the node's anchor mesh with kOpenHiddenSuffix
 // (the first of the part's meshes, which names it); the game hides these
 // parts while the mouth is held open, and the renderer rasterises what shows.
@@ -1030,8 +1031,8 @@ void SplitOffLidsOpenHidden(CrocodileBuilder &croc)
         }
     }
     const size_t first = BakedMeshes(croc).size();
-    const std::vector<std::vector<bool>> seen = SeenInPoses(
-        croc, poses, VisibilityBake::Margin_SharedVertex, {{&croc.lid[0], BakeLidL, true}, {&croc.lid[1], BakeLidR, true}});
+    const std::vector<BakeTarget> lids = {{&croc.lid[0], BakeLidL, true}, {&croc.lid[1], BakeLidR, true}};
+    const std::vector<std::vector<bool>> seen = SeenInPoses(croc, poses, VisibilityBake::Margin_SharedVertex, lids);
     for (int side = 0; side < 2; ++side) {
         const std::vector<bool> &shown = seen[first + static_cast<size_t>(side)];
         const long kept = std::count(shown.begin(), shown.end(), true);
@@ -1155,8 +1156,8 @@ ModelFiles ShadowFiles(CrocodileBuilder &croc, const std::string &libraryName)
     std::vector<Mesh> plates[2];
     for (size_t i = 0; i < 2; ++i) {
         Mesh &plate = i == 0 ? ground : headPlate;
-        const std::vector<bool> shown =
-            SeenInPoses(croc, HeldOpenPoses(), kHeldOpenMargin, {{&plate, i == 0 ? BakeShadowRoot : BakeShadowHead, false}})[first];
+        const BakeTarget target = {&plate, i == 0 ? BakeShadowRoot : BakeShadowHead, false};
+        const std::vector<bool> shown = SeenInPoses(croc, HeldOpenPoses(), kHeldOpenMargin, {target})[first];
         plates[i].push_back(plate);
         // A plate wholly hidden or wholly shown stays whole.
         if (std::count(shown.begin(), shown.end(), true) > 0 && std::count(shown.begin(), shown.end(), false) > 0) {
