@@ -247,6 +247,8 @@ void Crocodile::Blink(float dt)
 {
     m_blinkTimer -= dt;
     if (m_blinkTimer < 0.25f) {
+        // Down to -80 degrees and back (the model generator samples this
+        // range for the lids: tools/modelgen/Crocodile.cpp).
         const float a = -80.0f * std::sin(m_blinkTimer * Tolva::kPi * 4.0f);
         for (int side = 0; side < 2; ++side) {
             if (m_eyelids[side] != nullptr) {
@@ -489,6 +491,7 @@ void DrawCrocodileModels(Tolva::Model *model, Tolva::Model *shadow, bool menuLig
         Renderer::SetLighting(false);
         Renderer::SetDepthRange(0.99f, 0.99f);
         Renderer::SetBlend(true);
+        // (tools/modelgen/Camera.h keeps a copy of this place: ShadowInEye.)
         Renderer::Translate(Vector3(20.0f, -19.0f, -10.0f));
         Renderer::Scale(Vector3(1.2f, 1.2f, 1.0f));
         Renderer::SetColour(0.0f, 0.0f, 0.0f, 0.3f);
