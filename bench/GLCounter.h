@@ -33,7 +33,7 @@ void PrintCallsByName(const char *title);
 // While timing, each draw call waits for the GL before and after it and
 // adds the processor time in between to its place in the frame: where a
 // frame's time goes, draw by draw (the waiting makes the frame itself
-// slower; use it apart from the timed runs). A frame starts at StartTiming.
+// slower; use it apart from the timed runs). A frame starts at StartFrame.
 void SetDrawTiming(bool on);
 void StartFrame();
 // Per draw of the frame, the mean over the frames timed: its call, the

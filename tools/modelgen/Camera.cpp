@@ -19,10 +19,8 @@ const Vector3 kOpenPlace(0.0f, 27.0f, -130.0f);
 
 Matrix4 GameOpenRoot()
 {
-    Matrix4 m;
-    m.RotateX(-60.0f);
-    m.Translate(kOpenPlace);
-    return m;
+    // As the game computes it: the slide's end, not its end point.
+    return GameRoot(1.0f);
 }
 
 Matrix4 GameRoot(float open)

@@ -866,14 +866,25 @@ std::vector<std::vector<Matrix4>> HeldOpenPoses()
 // edge slack instead, which SeenInPoses turns on where there is no margin.
 constexpr VisibilityBake::Margin kHeldOpenMargin = VisibilityBake::Margin_None;
 
+// A mesh for the bake and the node it moves with.
+struct BakedMesh {
+    Mesh *mesh;
+    BakeNode node;
+};
+
 // The meshes that hide one another whatever the moving parts do: those of
-// the root, the lower jaw, the head and the upper teeth, in this order.
-std::vector<Mesh *> BakedMeshes(CrocodileBuilder &croc)
+// the root, the lower jaw (which moves with the root), the head and the upper
+// teeth, in this order.
+std::vector<BakedMesh> BakedMeshes(CrocodileBuilder &croc)
 {
-    std::vector<Mesh *> meshes;
-    for (std::vector<Mesh> *list : {&croc.rootMeshes, &croc.jawMeshes, &croc.headMeshes, &croc.upperTeeth}) {
+    std::vector<BakedMesh> meshes;
+    const std::pair<std::vector<Mesh> *, BakeNode> lists[] = {{&croc.rootMeshes, BakeRoot},
+                                                              {&croc.jawMeshes, BakeRoot},
+                                                              {&croc.headMeshes, BakeHead},
+                                                              {&croc.upperTeeth, BakeHead}};
+    for (const auto &[list, node] : lists) {
         for (Mesh &m : *list) {
-            meshes.push_back(&m);
+            meshes.push_back({&m, node});
         }
     }
     return meshes;
@@ -899,10 +910,8 @@ std::vector<std::vector<bool>> SeenInPoses(CrocodileBuilder &croc, const std::ve
     // and the reference's own pixel centres are among the samples.
     VisibilityBake bake(3 * static_cast<int>(kScreenWidth), 3 * static_cast<int>(kScreenHeight));
     bake.SetEdgeSlack(margin == VisibilityBake::Margin_None);
-    for (const Mesh *m : BakedMeshes(croc)) {
-        const bool onHead = m >= croc.headMeshes.data() && m < croc.headMeshes.data() + croc.headMeshes.size();
-        const bool tooth = m >= croc.upperTeeth.data() && m < croc.upperTeeth.data() + croc.upperTeeth.size();
-        bake.Add(m, onHead || tooth ? BakeHead : BakeRoot);
+    for (const BakedMesh &baked : BakedMeshes(croc)) {
+        bake.Add(baked.mesh, baked.node);
     }
     for (const BakeTarget &target : further) {
         if (target.moving) {
@@ -950,9 +959,9 @@ void DropUnseen(CrocodileBuilder &croc)
         }
     }
     const std::vector<std::vector<bool>> seen = SeenInPoses(croc, poses, VisibilityBake::Margin_SharedVertex);
-    const std::vector<Mesh *> meshes = BakedMeshes(croc);
+    const std::vector<BakedMesh> meshes = BakedMeshes(croc);
     for (size_t i = 0; i < meshes.size(); ++i) {
-        KeepTriangles(*meshes[i], seen[i]);
+        KeepTriangles(*meshes[i].mesh, seen[i]);
     }
 }
 
