@@ -12,6 +12,7 @@
 #include "game/Chips.h"
 #include "game/Sprite.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace Snapmaw {
@@ -247,9 +248,10 @@ void Crocodile::Blink(float dt)
 {
     m_blinkTimer -= dt;
     if (m_blinkTimer < 0.25f) {
-        // Down to -80 degrees and back (the model generator samples this
-        // range for the lids: tools/modelgen/Crocodile.cpp).
-        const float a = -80.0f * std::sin(m_blinkTimer * Tolva::kPi * 4.0f);
+        // Down to -80 degrees and back to rest, never past it when a frame
+        // takes the timer below 0 (the model generator samples this range
+        // for the lids: tools/modelgen/Crocodile.cpp).
+        const float a = -80.0f * std::sin(std::max(0.0f, m_blinkTimer) * Tolva::kPi * 4.0f);
         for (int side = 0; side < 2; ++side) {
             if (m_eyelids[side] != nullptr) {
                 RotateXAbout(m_eyelids[side]->LocalMatrix(), kEyelidPivots[side], a);

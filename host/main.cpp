@@ -1,6 +1,7 @@
 // The snapmaw program: the phone simulator for the game's makers, or the
 // player's window, on a Linux desktop.
 #include "engine/app/GameManager.h"
+#include "engine/core/Random.h"
 #include "engine/audio/Song.h"
 #include "engine/audio/SoundManager.h"
 #include "engine/app/ContentCheck.h"
@@ -183,6 +184,11 @@ int main(int argc, char **argv)
     g_reportNoSound = !options.mute;
     SnapmawHost::MainWindow *window = new SnapmawHost::MainWindow(kind, folders.documents);
     Tolva::GameManager::Instance()->SetDecodingThread(true);
+    // A test may fix the random numbers (the biting tooth, the shuffles) so
+    // that a run can be repeated exactly; players get the clock's.
+    if (const char *seed = std::getenv("SNAPMAW_RANDOM_SEED"); seed != nullptr && *seed != '\0') {
+        Tolva::GlobalRandom().Seed(static_cast<uint32_t>(std::strtoul(seed, nullptr, 10)));
+    }
     times.Mark("window made");
     window->ShowAndPrepare(options.fullscreen);
     times.Mark("window shown");

@@ -2,6 +2,7 @@
 // 640 x 960 headless screen: every lower tooth shows where a player taps it,
 // and a pressed tooth is gone from there.
 #include "engine/core/Input.h"
+#include "engine/core/Random.h"
 #include "engine/data/Resources.h"
 #include "engine/graphics/Model.h"
 #include "engine/graphics/Renderer.h"
@@ -16,6 +17,9 @@
 #include <png.h>
 
 #include <algorithm>
+#include <cmath>
+#include <ostream>
+#include <string>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -106,49 +110,70 @@ TEST_F(GameCrocodile, EveryToothIsDrawnAtItsTouchPointAndVanishesWhenPressed)
     }
 }
 
-TEST_F(GameCrocodile, WhatTheHeldOpenMouthHidesIsLeftOutOnlyThenAndNoPixelChanges)
+// The parts of what the animal holding its mouth open does not show, in the
+// model and in its shadow.
+std::vector<Tolva::Model *> OpenHiddenParts(const Crocodile &crocodile)
 {
-    ASSERT_NE(crocodile->GetShadow(), nullptr);
     std::vector<Tolva::Model *> parts;
     for (const char *name : {"KoerperVerdeckt", "UnterkieferVerdeckt", "KopfVerdeckt", "AugenBraueLVerdeckt",
                              "AugenBraueRVerdeckt", "shadow:SchattenVerdeckt", "shadow:KopfVerdeckt"}) {
         const bool ofShadow = std::strncmp(name, "shadow:", 7) == 0;
-        Tolva::Model *part = (ofShadow ? crocodile->GetShadow() : crocodile->GetModel())
+        Tolva::Model *part = (ofShadow ? crocodile.GetShadow() : crocodile.GetModel())
                                  ->FindPart(Tolva::HashName(ofShadow ? name + 7 : name));
-        ASSERT_NE(part, nullptr) << name;
-        parts.push_back(part);
+        EXPECT_NE(part, nullptr) << name;
+        if (part != nullptr) {
+            parts.push_back(part);
+        }
     }
-    auto shown = [&parts] {
-        return std::count_if(parts.begin(), parts.end(), [](const Tolva::Model *p) { return p->Shown(); });
-    };
-    // The animal and its shadow alone: the smoke is drawn anew each time.
-    auto screen = [this] {
-        Tolva::Renderer::SetClearColour(0.2f, 0.3f, 0.6f, 1.0f);
-        Tolva::Renderer::Clear();
-        DrawCrocodileModels(crocodile->GetModel(), crocodile->GetShadow(), false, nullptr);
-        return TestSupport::HeadlessGL::ReadScreen(kWidth, kHeight);
-    };
+    return parts;
+}
+
+void ShowParts(const std::vector<Tolva::Model *> &parts, bool shown)
+{
+    for (Tolva::Model *part : parts) {
+        part->SetShown(shown);
+    }
+}
+
+long CountShown(const std::vector<Tolva::Model *> &parts)
+{
+    return std::count_if(parts.begin(), parts.end(), [](const Tolva::Model *p) { return p->Shown(); });
+}
+
+// The animal and its shadow alone (the smoke is drawn anew each time).
+void DrawAnimal(const Crocodile &crocodile)
+{
+    Tolva::Renderer::SetClearColour(0.2f, 0.3f, 0.6f, 1.0f);
+    Tolva::Renderer::Clear();
+    DrawCrocodileModels(crocodile.GetModel(), crocodile.GetShadow(), false, nullptr);
+}
+
+// How far a node's matrix turns about x, in degrees.
+float TurnAboutX(const Tolva::Matrix4 &m)
+{
+    const Tolva::Vector3 o = m.TransformPoint(Tolva::Vector3(0.0f, 0.0f, 0.0f));
+    const Tolva::Vector3 y = m.TransformPoint(Tolva::Vector3(0.0f, 1.0f, 0.0f));
+    return std::fabs(std::atan2(y.z - o.z, y.y - o.y)) * 57.29578f;
+}
+
+TEST_F(GameCrocodile, WhatTheHeldOpenMouthHidesIsLeftOutOnlyWhileItIsHeldOpen)
+{
+    Tolva::GlobalRandom().Seed(31);
+    crocodile->SetMode(Crocodile_Mode_Game);
+    ASSERT_NE(crocodile->GetShadow(), nullptr);
+    const std::vector<Tolva::Model *> parts = OpenHiddenParts(*crocodile);
+    ASSERT_EQ(parts.size(), 7u);
 
     Run(0.6f);
-    EXPECT_EQ(shown(), 7) << "while the mouth opens";
+    EXPECT_EQ(CountShown(parts), 7) << "while the mouth opens";
     // There they show: hidden, the picture would change.
-    const std::vector<unsigned char> opening = screen();
-    for (Tolva::Model *part : parts) {
-        part->SetShown(false);
-    }
-    EXPECT_FALSE(screen() == opening);
+    DrawAnimal(*crocodile);
+    const std::vector<unsigned char> opening = TestSupport::HeadlessGL::ReadScreen(kWidth, kHeight);
+    ShowParts(parts, false);
+    DrawAnimal(*crocodile);
+    EXPECT_FALSE(TestSupport::HeadlessGL::ReadScreen(kWidth, kHeight) == opening);
     Run(1.0f);
-    EXPECT_EQ(shown(), 0) << "with the mouth held open";
-    // Through the wobble and a blink or two, the parts hidden or not, the
-    // same pixels.
-    for (int frame = 0; frame < 120; ++frame) {
-        Run(0.07f);
-        const std::vector<unsigned char> without = screen();
-        for (Tolva::Model *part : parts) {
-            part->SetShown(true);
-        }
-        EXPECT_TRUE(screen() == without) << "frame " << frame;
-    }
+    EXPECT_EQ(CountShown(parts), 0) << "with the mouth held open";
 
     // The bite closes the mouth: everything shows again.
     Tolva::TouchEvent touch;
@@ -160,10 +185,131 @@ TEST_F(GameCrocodile, WhatTheHeldOpenMouthHidesIsLeftOutOnlyThenAndNoPixelChange
     input.BeginFrame();
     EXPECT_EQ(crocodile->Update(0.02f, input, true), Crocodile_Result_Bitten);
     Run(0.1f);
-    EXPECT_EQ(shown(), 7) << "as the mouth bites";
+    EXPECT_EQ(CountShown(parts), 7) << "as the mouth bites";
     Run(1.6f);
     crocodile->SetMode(Crocodile_Mode_Game);
-    EXPECT_EQ(shown(), 7) << "at a new game";
+    EXPECT_EQ(CountShown(parts), 7) << "at a new game";
 }
+
+// A screen the game may be drawn on: its size in pixels, the samples per
+// pixel (0: not multisampled), the depth buffer's bits, and the seed of the
+// game's random numbers (the wobble's course, the blinks' times).
+struct HeldOpenScreen {
+    int width;
+    int height;
+    int samples;
+    int depthBits;
+    uint32_t seed;
+    // Every this many frames is compared (and every frame of a blink).
+    int stride;
+};
+
+std::ostream &operator<<(std::ostream &out, const HeldOpenScreen &s)
+{
+    return out << s.width << "x" << s.height << ", " << s.samples << " samples, " << s.depthBits
+               << "-bit depth, seed " << s.seed;
+}
+
+std::string HeldOpenScreenName(const HeldOpenScreen &s)
+{
+    return std::to_string(s.width) + "x" + std::to_string(s.height) + "_" + std::to_string(s.samples) + "samples_" +
+           std::to_string(s.depthBits) + "bit";
+}
+
+class HeldOpenPixels : public GameCrocodile, public ::testing::WithParamInterface<HeldOpenScreen> {
+};
+
+// Held open for ten seconds of game frames, through the wobble's extremes and
+// a whole blink, the animal and its shadow drawn with the held-open parts
+// hidden are the same pixels as with them shown: what the game leaves out
+// there can never show a hole, on the smallest and the largest screens, at
+// other aspects, multisampled, and with a 16-bit depth buffer.
+TEST_P(HeldOpenPixels, LeavingOutWhatTheHeldOpenMouthHidesChangesNoPixel)
+{
+    const HeldOpenScreen screen = GetParam();
+    TestSupport::FrameTarget target(screen.width, screen.height, screen.samples, screen.depthBits);
+    ASSERT_TRUE(target.Ok()) << target.Error();
+    if (screen.samples > 0) {
+        EXPECT_GE(target.Samples(), 2) << "multisampling not offered";
+    }
+    Tolva::GlobalRandom().Seed(screen.seed);
+    crocodile->SetMode(Crocodile_Mode_Game);
+    const std::vector<Tolva::Model *> parts = OpenHiddenParts(*crocodile);
+    ASSERT_EQ(parts.size(), 7u);
+    ASSERT_NE(crocodile->Head(), nullptr);
+    Tolva::Model *lid = crocodile->GetModel()->FindPart(Tolva::HashName("AugenBraueL"));
+    ASSERT_NE(lid, nullptr);
+    Run(1.4f);
+    ASSERT_EQ(CountShown(parts), 0) << "held open";
+
+    float jawLeast = 90.0f, jawMost = 0.0f, lidMost = 0.0f;
+    int compared = 0, differing = 0;
+    std::string firstDifference;
+    for (int frame = 0; frame < 500; ++frame) {
+        input.BeginFrame();
+        crocodile->Update(0.02f, input, true);
+        const float jaw = TurnAboutX(crocodile->Head()->LocalMatrix());
+        const float blink = TurnAboutX(lid->LocalMatrix());
+        jawLeast = std::min(jawLeast, jaw);
+        jawMost = std::max(jawMost, jaw);
+        lidMost = std::max(lidMost, blink);
+        if (frame % screen.stride != 0 && blink < 0.01f) {
+            continue;
+        }
+        DrawAnimal(*crocodile);
+        const std::vector<unsigned char> without = target.Read();
+        ShowParts(parts, true);
+        DrawAnimal(*crocodile);
+        const std::vector<unsigned char> with = target.Read();
+        ShowParts(parts, false);
+        ++compared;
+        if (with != without) {
+            size_t pixels = 0, at = 0;
+            for (size_t i = 0; i < with.size(); i += 4) {
+                if (!std::equal(with.begin() + static_cast<long>(i), with.begin() + static_cast<long>(i) + 4,
+                                without.begin() + static_cast<long>(i))) {
+                    at = pixels++ == 0 ? i / 4 : at;
+                }
+            }
+            if (differing++ == 0) {
+                // Both pictures of the first difference, for whoever looks into it.
+                std::filesystem::create_directories(SNAPMAW_CONTACT_DIR);
+                const std::string base = std::string(SNAPMAW_CONTACT_DIR) + "/held_open_" + HeldOpenScreenName(screen);
+                std::ofstream(base + "_hidden.png", std::ios::binary)
+                    << TestSupport::EncodePng(without, screen.width, screen.height, PNG_COLOR_TYPE_RGB_ALPHA);
+                std::ofstream(base + "_shown.png", std::ios::binary)
+                    << TestSupport::EncodePng(with, screen.width, screen.height, PNG_COLOR_TYPE_RGB_ALPHA);
+                firstDifference = "frame " + std::to_string(frame) + " (jaw " + std::to_string(jaw) + ", lid " +
+                                  std::to_string(blink) + "): " + std::to_string(pixels) + " pixels, first at (" +
+                                  std::to_string(at % static_cast<size_t>(screen.width)) + ", " +
+                                  std::to_string(at / static_cast<size_t>(screen.width)) + ")";
+            }
+        }
+    }
+    EXPECT_EQ(differing, 0) << differing << " of " << compared << " frames differ; the first: " << firstDifference;
+    // The frames went through the whole held-open range.
+    EXPECT_LE(jawLeast, 37.05f);
+    EXPECT_GE(jawMost, 38.95f);
+    EXPECT_GE(lidMost, 79.0f) << "no whole blink";
+}
+
+std::string HeldOpenScreenTestName(const ::testing::TestParamInfo<HeldOpenScreen> &screen)
+{
+    return HeldOpenScreenName(screen.param);
+}
+
+// The smallest window the game allows, the reference phone, the largest
+// screens (a 4K monitor's height, a 3x phone), other aspects (3:4, 9:16);
+// multisampled and with 16-bit depth where phones and browsers draw so.
+INSTANTIATE_TEST_SUITE_P(Screens, HeldOpenPixels,
+                         ::testing::Values(HeldOpenScreen{160, 240, 0, 24, 1, 1},
+                                           HeldOpenScreen{160, 240, 4, 16, 2, 1},
+                                           HeldOpenScreen{640, 960, 0, 24, 3, 1},
+                                           HeldOpenScreen{640, 960, 4, 16, 4, 2},
+                                           HeldOpenScreen{720, 960, 4, 16, 5, 3},
+                                           HeldOpenScreen{540, 960, 0, 16, 6, 3},
+                                           HeldOpenScreen{1440, 2160, 4, 16, 7, 8},
+                                           HeldOpenScreen{1920, 2880, 0, 16, 8, 10}),
+                         HeldOpenScreenTestName);
 
 } // namespace

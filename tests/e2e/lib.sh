@@ -171,8 +171,9 @@ e2e_game_start() {
   local binary="$1"
   mkdir -p "$E2E_OUT"
   # A silent audio device: the test machine has no sound card. The game
-  # ends with the test, as the server does.
-  ALSOFT_DRIVERS=null setpriv --pdeathsig KILL "$binary" >"$E2E_OUT/snapmaw.log" 2>&1 &
+  # ends with the test, as the server does. Its random numbers are the same
+  # on every run (E2E_RANDOM_SEED chooses others).
+  ALSOFT_DRIVERS=null SNAPMAW_RANDOM_SEED="${E2E_RANDOM_SEED:-1}" setpriv --pdeathsig KILL "$binary" >"$E2E_OUT/snapmaw.log" 2>&1 &
   SNAPMAW_PID=$!
   e2e_wait "the snapmaw window to be mapped" 60 e2e_find_window
   echo "snapmaw: pid $SNAPMAW_PID, window $SNAPMAW_WINDOW"

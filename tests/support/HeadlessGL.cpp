@@ -7,7 +7,10 @@
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
 
+#include "engine/core/Input.h"
+
 #include <algorithm>
+#include <type_traits>
 
 namespace TestSupport {
 
@@ -100,6 +103,126 @@ std::vector<unsigned char> HeadlessGL::Pixel(int x, int y) const
     Tolva::Renderer::Flush();
     glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
     return rgba;
+}
+
+namespace {
+
+// The framebuffer entry points, looked up through EGL: the engine loads only
+// those it calls itself.
+struct FramebufferCalls {
+    PFNGLGENFRAMEBUFFERSPROC genFramebuffers = nullptr;
+    PFNGLDELETEFRAMEBUFFERSPROC deleteFramebuffers = nullptr;
+    PFNGLBINDFRAMEBUFFERPROC bindFramebuffer = nullptr;
+    PFNGLGENRENDERBUFFERSPROC genRenderbuffers = nullptr;
+    PFNGLDELETERENDERBUFFERSPROC deleteRenderbuffers = nullptr;
+    PFNGLBINDRENDERBUFFERPROC bindRenderbuffer = nullptr;
+    PFNGLRENDERBUFFERSTORAGEMULTISAMPLEPROC renderbufferStorageMultisample = nullptr;
+    PFNGLFRAMEBUFFERRENDERBUFFERPROC framebufferRenderbuffer = nullptr;
+    PFNGLCHECKFRAMEBUFFERSTATUSPROC checkFramebufferStatus = nullptr;
+    PFNGLBLITFRAMEBUFFERPROC blitFramebuffer = nullptr;
+    PFNGLGETRENDERBUFFERPARAMETERIVPROC getRenderbufferParameteriv = nullptr;
+
+    bool Load()
+    {
+        auto load = [](auto &to, const char *name) {
+            to = reinterpret_cast<std::remove_reference_t<decltype(to)>>(eglGetProcAddress(name));
+            return to != nullptr;
+        };
+        return load(genFramebuffers, "glGenFramebuffers") && load(deleteFramebuffers, "glDeleteFramebuffers") &&
+               load(bindFramebuffer, "glBindFramebuffer") && load(genRenderbuffers, "glGenRenderbuffers") &&
+               load(deleteRenderbuffers, "glDeleteRenderbuffers") && load(bindRenderbuffer, "glBindRenderbuffer") &&
+               load(renderbufferStorageMultisample, "glRenderbufferStorageMultisample") &&
+               load(framebufferRenderbuffer, "glFramebufferRenderbuffer") &&
+               load(checkFramebufferStatus, "glCheckFramebufferStatus") &&
+               load(blitFramebuffer, "glBlitFramebuffer") &&
+               load(getRenderbufferParameteriv, "glGetRenderbufferParameteriv");
+    }
+};
+
+FramebufferCalls &Calls()
+{
+    static FramebufferCalls calls;
+    return calls;
+}
+
+} // namespace
+
+FrameTarget::FrameTarget(int width, int height, int samples, int depthBits) : m_width(width), m_height(height)
+{
+    glGetIntegerv(GL_VIEWPORT, m_viewport);
+    m_view = Tolva::GetView();
+    FramebufferCalls &gl = Calls();
+    if (!gl.Load()) {
+        m_error = "no framebuffer entry points";
+        return;
+    }
+    gl.genFramebuffers(1, &m_framebuffer);
+    gl.bindFramebuffer(GL_FRAMEBUFFER, m_framebuffer);
+    gl.genRenderbuffers(2, m_renderbuffers);
+    gl.bindRenderbuffer(GL_RENDERBUFFER, m_renderbuffers[0]);
+    gl.renderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, width, height);
+    GLint given = 0;
+    gl.getRenderbufferParameteriv(GL_RENDERBUFFER, GL_RENDERBUFFER_SAMPLES, &given);
+    m_samples = given;
+    gl.framebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, m_renderbuffers[0]);
+    gl.bindRenderbuffer(GL_RENDERBUFFER, m_renderbuffers[1]);
+    gl.renderbufferStorageMultisample(GL_RENDERBUFFER, samples,
+                                      depthBits <= 16 ? GL_DEPTH_COMPONENT16 : GL_DEPTH24_STENCIL8, width, height);
+    gl.framebufferRenderbuffer(GL_FRAMEBUFFER, depthBits <= 16 ? GL_DEPTH_ATTACHMENT : GL_DEPTH_STENCIL_ATTACHMENT,
+                               GL_RENDERBUFFER, m_renderbuffers[1]);
+    if (gl.checkFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+        m_error = "framebuffer incomplete";
+        return;
+    }
+    if (m_samples > 0) {
+        gl.genFramebuffers(1, &m_resolveFramebuffer);
+        gl.bindFramebuffer(GL_FRAMEBUFFER, m_resolveFramebuffer);
+        gl.genRenderbuffers(1, &m_resolveColour);
+        gl.bindRenderbuffer(GL_RENDERBUFFER, m_resolveColour);
+        gl.renderbufferStorageMultisample(GL_RENDERBUFFER, 0, GL_RGBA8, width, height);
+        gl.framebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, m_resolveColour);
+        if (gl.checkFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+            m_error = "resolve framebuffer incomplete";
+            return;
+        }
+        gl.bindFramebuffer(GL_FRAMEBUFFER, m_framebuffer);
+    }
+    Tolva::SetView(0, 0, width, height);
+    Tolva::Renderer::SetViewport(0, 0, width, height);
+    m_ok = true;
+}
+
+FrameTarget::~FrameTarget()
+{
+    FramebufferCalls &gl = Calls();
+    if (gl.bindFramebuffer == nullptr) {
+        return;
+    }
+    Tolva::Renderer::Flush();
+    gl.bindFramebuffer(GL_FRAMEBUFFER, 0);
+    gl.deleteFramebuffers(1, &m_framebuffer);
+    gl.deleteRenderbuffers(2, m_renderbuffers);
+    if (m_resolveFramebuffer != 0) {
+        gl.deleteFramebuffers(1, &m_resolveFramebuffer);
+        gl.deleteRenderbuffers(1, &m_resolveColour);
+    }
+    Tolva::SetView(m_view.left, m_view.bottom, m_view.width, m_view.height);
+    Tolva::Renderer::SetViewport(m_viewport[0], m_viewport[1], m_viewport[2], m_viewport[3]);
+}
+
+std::vector<unsigned char> FrameTarget::Read() const
+{
+    FramebufferCalls &gl = Calls();
+    Tolva::Renderer::Flush();
+    if (m_resolveFramebuffer != 0) {
+        gl.bindFramebuffer(GL_READ_FRAMEBUFFER, m_framebuffer);
+        gl.bindFramebuffer(GL_DRAW_FRAMEBUFFER, m_resolveFramebuffer);
+        gl.blitFramebuffer(0, 0, m_width, m_height, 0, 0, m_width, m_height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        gl.bindFramebuffer(GL_READ_FRAMEBUFFER, m_resolveFramebuffer);
+    }
+    std::vector<unsigned char> top = HeadlessGL::ReadScreen(m_width, m_height);
+    gl.bindFramebuffer(GL_FRAMEBUFFER, m_framebuffer);
+    return top;
 }
 
 } // namespace TestSupport

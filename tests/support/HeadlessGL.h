@@ -2,6 +2,8 @@
 // platform, for tests that draw and read pixels back.
 #pragma once
 
+#include "engine/core/Input.h"
+
 #include <string>
 #include <vector>
 
@@ -30,6 +32,40 @@ private:
     void *m_display = nullptr;
     void *m_surface = nullptr;
     void *m_context = nullptr;
+};
+
+// A frame of its own size drawn into instead of the pbuffer, on the current
+// context: a framebuffer with the given number of samples per pixel (0: one,
+// not multisampled) and a depth buffer of 16 or 24 bits, as phones' GPUs and
+// browsers' contexts draw. Bound while it lives, with the viewport and the
+// engine's view set to the whole frame.
+class FrameTarget {
+public:
+    FrameTarget(int width, int height, int samples, int depthBits);
+    ~FrameTarget();
+    FrameTarget(const FrameTarget &) = delete;
+    FrameTarget &operator=(const FrameTarget &) = delete;
+
+    bool Ok() const { return m_ok; }
+    const std::string &Error() const { return m_error; }
+    // The samples per pixel the implementation actually gave.
+    int Samples() const { return m_samples; }
+    // The RGBA bytes of the frame, top row first, once drawing has finished
+    // (a multisampled frame resolved first).
+    std::vector<unsigned char> Read() const;
+
+private:
+    int m_width;
+    int m_height;
+    int m_samples = 0;
+    bool m_ok = false;
+    std::string m_error;
+    unsigned m_framebuffer = 0;
+    unsigned m_renderbuffers[2] = {0, 0};
+    unsigned m_resolveFramebuffer = 0;
+    unsigned m_resolveColour = 0;
+    int m_viewport[4] = {0, 0, 0, 0}; // the GL viewport and engine view to restore
+    Tolva::View m_view;
 };
 
 } // namespace TestSupport

@@ -3,8 +3,9 @@
 // uncovered in another pose or reaches the near plane stays; the triangles
 // kept bring along only the vertices they use, and a mesh split in two parts
 // its triangles so; occluders hide without being judged, and moving parts
-// are judged but hide nothing; with edge slack, what lies a fraction of a
-// pixel behind an edge is kept.
+// are judged but hide nothing; with screen and depth margins, what lies a
+// little behind an edge or a surface is kept, and a sliver between samples is
+// judged.
 #include "tools/modelgen/Visibility.h"
 
 #include <gtest/gtest.h>
@@ -206,7 +207,7 @@ TEST(VisibilityBake, AnOccluderHidesUnjudgedAndAMovingPartIsJudgedButHidesNothin
     EXPECT_TRUE(NoneSeen(behind.Seen()[0]));
 }
 
-TEST(VisibilityBake, EdgeSlackKeepsWhatLiesAFractionOfAPixelBehindAnEdge)
+TEST(VisibilityBake, MarginsKeepWhatAnotherPictureCouldShow)
 {
     // At distance 20 a sample of this screen is about 0.24 units wide; the
     // cover at 10 hides x from -2 to 2 there.
@@ -214,19 +215,48 @@ TEST(VisibilityBake, EdgeSlackKeepsWhatLiesAFractionOfAPixelBehindAnEdge)
     // cover's diagonal, where rounding may leave it between both triangles.)
     const Mesh cover = Square("cover", 0.004f, 0.003f, 2, 10);
     const Mesh justBehind = Square("just behind", 0, 0, 3.8f, 20); // 0.1 inside each edge
-    const Mesh deepBehind = Square("deep behind", 0, 0, 2, 20); // a whole unit inside
-    for (bool slack : {false, true}) {
-        SCOPED_TRACE(slack);
+    const Mesh deepBehind = Square("deep behind", 0, 0, 2, 20);    // a whole unit inside
+    // Half a thousandth of 1 / distance behind the cover, well inside its edges.
+    const Mesh hairBehind = Square("a hair behind", 0, 0, 0.2f, 1.0f / (0.1f - 0.0005f));
+    // A sliver across the screen's middle, between two rows of samples.
+    Mesh sliver;
+    sliver.AddVertex(Vector3(-2.5f, -0.02f, -10), Vector3(0, 0, 1));
+    sliver.AddVertex(Vector3(-2.2f, -0.02f, -10), Vector3(0, 0, 1));
+    sliver.AddVertex(Vector3(-2.35f, 0.02f, -10), Vector3(0, 0, 1));
+    sliver.AddTriangle(0, 1, 2);
+    struct Case {
+        int screenMargin;
+        float depthMargin;
+        bool justBehindSeen, deepBehindSeen, hairBehindSeen, sliverSeen;
+    };
+    const Case cases[] = {
+        {0, 0.0f, false, false, false, false},
+        // A sample's reach, and the sliver looked at a sample beyond its edges.
+        {1, 0.0f, true, false, false, true},
+        // Farther than the unit inside the edges.
+        {4, 0.0f, true, true, false, true},
+        {0, 0.001f, false, false, true, false},
+        {0, 0.0002f, false, false, false, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << "screen margin " << c.screenMargin << ", depth margin " << c.depthMargin);
         VisibilityBake bake(kWidth, kHeight);
-        bake.SetEdgeSlack(slack);
+        bake.SetScreenMargin(c.screenMargin);
+        bake.SetDepthMargin(c.depthMargin);
         bake.Add(&cover, 0);
         bake.Add(&justBehind, 0);
         bake.Add(&deepBehind, 0);
+        bake.Add(&hairBehind, 0);
+        bake.Add(&sliver, 0);
         bake.Look({{Matrix4()}});
         const std::vector<std::vector<bool>> seen = bake.Seen(VisibilityBake::Margin_None);
         EXPECT_TRUE(AllSeen(seen[0]));
-        EXPECT_EQ(AllSeen(seen[1]), slack);
-        EXPECT_TRUE(slack || NoneSeen(seen[1]));
-        EXPECT_TRUE(NoneSeen(seen[2]));
+        EXPECT_EQ(AllSeen(seen[1]), c.justBehindSeen);
+        EXPECT_TRUE(c.justBehindSeen || NoneSeen(seen[1]));
+        EXPECT_EQ(AllSeen(seen[2]), c.deepBehindSeen);
+        EXPECT_TRUE(c.deepBehindSeen || NoneSeen(seen[2]));
+        EXPECT_EQ(AllSeen(seen[3]), c.hairBehindSeen);
+        EXPECT_TRUE(c.hairBehindSeen || NoneSeen(seen[3]));
+        EXPECT_EQ(seen[4][0], c.sliverSeen);
     }
 }

@@ -857,13 +857,28 @@ std::vector<std::vector<Matrix4>> HeldOpenPoses()
     return poses;
 }
 
-// The jaw moves a fiftieth of a degree between the held-open poses, a fifth
-// of a pixel at the snout's tip and less elsewhere, while the bake samples a
-// third of a pixel apart: no margin of neighbouring triangles is needed (it
-// would add a ring of hidden triangles around everything seen, a tenth of
-// the frame's cost). What an edge moved by a fraction of a pixel uncovers
-// (between two poses, or by the game's rasteriser) is caught by judging with
-// edge slack instead, which SeenInPoses turns on where there is no margin.
+// What the held-open parts leave out must stay hidden in every picture the
+// game can draw of the animal: at any size of the screen, with the sample
+// positions, rasterisation rules and multisampling of any GPU, and with a
+// 16-bit depth buffer. The bake's samples lie a third of a reference pixel
+// apart, a whole pixel of the largest screen the game is drawn on (1920 x
+// 2880, as a 3x phone or a 4K monitor give it). A triangle goes only where
+// every sample within kHeldOpenScreenMargin of it is covered by a nearer
+// surface, kHeldOpenDepthMargin nearer at least:
+//  - one sample for a whole pixel at the largest screen (where two
+//    rasterisers may disagree on which pixels an edge takes);
+//  - one for a GPU's sub-pixel snapping (a sixteenth of a pixel) on the
+//    smallest screen, 160 x 240, where a pixel is twelve samples wide;
+//  - one for the poses between the sampled ones (the jaw moves a fiftieth
+//    of a degree between two, at most a third of a sample);
+// and each triangle is looked at a sample beyond its edges, so that a sliver
+// between samples is judged too.
+constexpr int kHeldOpenScreenMargin = 3;
+// Three steps of a 16-bit depth buffer over the animal's depth range (the
+// first half of the buffer, with the near plane at 1 and the far at 1000), in
+// 1 / distance: two that rounding may take, and one between them.
+constexpr float kHeldOpenDepthMargin = 3.0f * 2.0f * (1000.0f - 1.0f) / (65535.0f * 1000.0f * 1.0f);
+// The held-open splits need no margin of neighbouring triangles on top.
 constexpr VisibilityBake::Margin kHeldOpenMargin = VisibilityBake::Margin_None;
 
 // A mesh for the bake and the node it moves with.
@@ -902,14 +917,18 @@ struct BakeTarget {
 // shows it (see VisibilityBake). Parts that move on their own (the eyes, the
 // lids, the lower teeth) hide nothing, so whatever they can uncover counts as
 // shown; they are judged only when given as further meshes. Without a margin
-// the bake judges with edge slack.
+// of neighbouring triangles the bake judges with the held-open screen and
+// depth margins.
 std::vector<std::vector<bool>> SeenInPoses(CrocodileBuilder &croc, const std::vector<std::vector<Matrix4>> &poses,
                                            VisibilityBake::Margin margin, const std::vector<BakeTarget> &further = {})
 {
     // Three times the reference screen's resolution: thin slivers count too,
     // and the reference's own pixel centres are among the samples.
     VisibilityBake bake(3 * static_cast<int>(kScreenWidth), 3 * static_cast<int>(kScreenHeight));
-    bake.SetEdgeSlack(margin == VisibilityBake::Margin_None);
+    if (margin == VisibilityBake::Margin_None) {
+        bake.SetScreenMargin(kHeldOpenScreenMargin);
+        bake.SetDepthMargin(kHeldOpenDepthMargin);
+    }
     for (const BakedMesh &baked : BakedMeshes(croc)) {
         bake.Add(baked.mesh, baked.node);
     }
@@ -1029,19 +1048,22 @@ void SplitOffOpenHidden(CrocodileBuilder &croc)
 // Splits off what of the eyelids the animal holding its mouth open never
 // shows, blinking or not (mostly their inner side, behind the eyeballs), into
 // a part inside each lid named like it with kOpenHiddenSuffix. The lids turn
-// on their own, so they hide nothing here; the poses sample the blink two
-// degrees apart, and the usual margin covers what shows between them.
+// on their own, so they hide nothing here. The poses sample the blink a
+// quarter of a degree apart (a lid's rim moves about a sixth of a reference
+// pixel between two) over the wobble, half a degree apart (which moves the
+// lids and what hides them, the head and the eyeballs, together), judged
+// with the held-open margins.
 void SplitOffLidsOpenHidden(CrocodileBuilder &croc)
 {
     std::vector<std::vector<Matrix4>> poses;
-    for (float wobble = -kGameWobble; wobble <= kGameWobble + 0.01f; wobble += 0.2f * kGameWobble) {
-        for (float blink = 0.0f; blink >= -80.01f; blink -= 2.0f) {
-            poses.push_back(Pose(GameOpenRoot(), kGameFullOpening + wobble, blink));
+    for (float wobble = -kGameWobble; wobble <= kGameWobble + 0.01f; wobble += 0.5f * kGameWobble) {
+        for (int step = 0; step <= 320; ++step) {
+            poses.push_back(Pose(GameOpenRoot(), kGameFullOpening + wobble, -0.25f * static_cast<float>(step)));
         }
     }
     const size_t first = BakedMeshes(croc).size();
     const std::vector<BakeTarget> lids = {{&croc.lid[0], BakeLidL, true}, {&croc.lid[1], BakeLidR, true}};
-    const std::vector<std::vector<bool>> seen = SeenInPoses(croc, poses, VisibilityBake::Margin_SharedVertex, lids);
+    const std::vector<std::vector<bool>> seen = SeenInPoses(croc, poses, kHeldOpenMargin, lids);
     for (int side = 0; side < 2; ++side) {
         const std::vector<bool> &shown = seen[first + static_cast<size_t>(side)];
         const long kept = std::count(shown.begin(), shown.end(), true);

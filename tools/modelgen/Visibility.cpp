@@ -74,16 +74,19 @@ public:
             for (const auto &t : m_bake.m_entries[e].mesh->triangles) {
                 const Screen &a = screen[t[0]], &b = screen[t[1]], &c = screen[t[2]];
                 if (InFront(a, b, c)) {
-                    Rasterise(a, b, c, [this](size_t pixel, float depth) {
+                    Rasterise(a, b, c, 0.0f, [this](size_t pixel, float depth) {
                         m_nearest[pixel] = std::max(m_nearest[pixel], depth);
                         return false;
                     });
                 }
             }
         }
-        if (m_bake.m_edgeSlack) {
-            Relax();
+        if (m_bake.m_screenMargin > 0) {
+            Relax(m_bake.m_screenMargin);
         }
+        // A judged triangle is looked at a sample beyond its edges too.
+        const float grow = m_bake.m_screenMargin > 0 ? 1.0f : 0.0f;
+        const float depthMargin = m_bake.m_depthMargin;
         // The triangles that are that surface somewhere.
         for (size_t e = 0; e < m_screen.size(); ++e) {
             if (!m_bake.m_entries[e].judged) {
@@ -104,9 +107,15 @@ public:
                     continue;
                 }
                 bool shows = false;
-                Rasterise(a, b, c, [this, &shows](size_t pixel, float depth) {
-                    // depth <= nearest depth + tie, in 1 / depth terms.
-                    shows = depth * (1.0f + kDepthTie * m_nearest[pixel]) >= m_nearest[pixel];
+                // Turned edge on (within `grow` of it), a triangle may face
+                // the eye in another picture or a pose between two: it is
+                // judged as if it did.
+                const bool edgeOn = grow > 0.0f && EdgeOn(a, b, c, grow);
+                Rasterise(a, edgeOn ? c : b, edgeOn ? b : c, grow, [this, &shows, depthMargin](size_t pixel, float depth) {
+                    // depth <= nearest depth + tie, in 1 / depth terms, or
+                    // within the depth margin.
+                    const float nearest = m_nearest[pixel];
+                    shows = depth * (1.0f + kDepthTie * nearest) >= nearest || depth + depthMargin >= nearest;
                     return shows;
                 });
                 seen[i] = shows;
@@ -117,37 +126,32 @@ public:
     const std::vector<std::vector<bool>> &Seen() const { return m_seen; }
 
 private:
-    // Each sample's nearest depth becomes the farthest of those in its 3 x 3
-    // neighbourhood (in 1 / depth: the least; 0 where nothing is).
-    void Relax()
+    // Each sample's nearest depth becomes the farthest of those within
+    // `reach` samples of it, across and down (in 1 / depth: the least; 0
+    // where nothing is).
+    void Relax(int reach)
     {
         const size_t width = static_cast<size_t>(m_bake.m_width);
         const size_t height = static_cast<size_t>(m_bake.m_height);
+        const size_t r = static_cast<size_t>(reach);
         m_spare.resize(m_nearest.size());
         for (size_t y = 0; y < height; ++y) {
             const float *row = &m_nearest[y * width];
             float *out = &m_spare[y * width];
             for (size_t x = 0; x < width; ++x) {
-                float least = row[x];
-                if (x > 0) {
-                    least = std::min(least, row[x - 1]);
-                }
-                if (x + 1 < width) {
-                    least = std::min(least, row[x + 1]);
-                }
-                out[x] = least;
+                const size_t from = x >= r ? x - r : 0, to = std::min(width - 1, x + r);
+                out[x] = *std::min_element(row + from, row + to + 1);
             }
         }
         for (size_t y = 0; y < height; ++y) {
-            for (size_t x = 0; x < width; ++x) {
-                float least = m_spare[y * width + x];
-                if (y > 0) {
-                    least = std::min(least, m_spare[(y - 1) * width + x]);
+            const size_t from = y >= r ? y - r : 0, to = std::min(height - 1, y + r);
+            float *out = &m_nearest[y * width];
+            std::copy_n(&m_spare[from * width], width, out);
+            for (size_t k = from + 1; k <= to; ++k) {
+                const float *row = &m_spare[k * width];
+                for (size_t x = 0; x < width; ++x) {
+                    out[x] = std::min(out[x], row[x]);
                 }
-                if (y + 1 < height) {
-                    least = std::min(least, m_spare[(y + 1) * width + x]);
-                }
-                m_nearest[y * width + x] = least;
             }
         }
     }
@@ -171,38 +175,63 @@ private:
         }
     }
 
+    // Whether a triangle turned away from the eye is no wider than `width`
+    // samples across its longest side.
+    static bool EdgeOn(const Screen &a, const Screen &b, const Screen &c, float width)
+    {
+        const float twice = Cross(a.x, a.y, b.x, b.y, c.x, c.y);
+        if (twice < 0.0f) {
+            return false;
+        }
+        const float longest = std::max({std::hypot(b.x - a.x, b.y - a.y), std::hypot(c.x - b.x, c.y - b.y),
+                                        std::hypot(a.x - c.x, a.y - c.y)});
+        return twice <= width * longest;
+    }
+
     static bool InFront(const Screen &a, const Screen &b, const Screen &c)
     {
         return a.inverseDepth != 0.0f && b.inverseDepth != 0.0f && c.inverseDepth != 0.0f;
     }
 
     // Calls visit(pixel index, 1 / depth) for every pixel centre inside the
-    // front-facing triangle (edges included), until visit answers true.
+    // front-facing triangle (edges included), or within `grow` pixels of it
+    // across or down (its 1 / depth there kept within the corners' own),
+    // until visit answers true.
     template <class Visit>
-    void Rasterise(const Screen &a, const Screen &b, const Screen &c, Visit visit)
+    void Rasterise(const Screen &a, const Screen &b, const Screen &c, float grow, Visit visit)
     {
         const float cross = Cross(a.x, a.y, b.x, b.y, c.x, c.y);
         if (!(cross < 0.0f)) {
             return;
         }
         const int width = m_bake.m_width;
-        const int x0 = std::max(0, static_cast<int>(std::floor(std::min({a.x, b.x, c.x}) - 0.5f)));
-        const int x1 = std::min(width - 1, static_cast<int>(std::ceil(std::max({a.x, b.x, c.x}) - 0.5f)));
-        const int y0 = std::max(0, static_cast<int>(std::floor(std::min({a.y, b.y, c.y}) - 0.5f)));
-        const int y1 = std::min(m_bake.m_height - 1, static_cast<int>(std::ceil(std::max({a.y, b.y, c.y}) - 0.5f)));
+        const int x0 = std::max(0, static_cast<int>(std::floor(std::min({a.x, b.x, c.x}) - grow - 0.5f)));
+        const int x1 =
+            std::min(width - 1, static_cast<int>(std::ceil(std::max({a.x, b.x, c.x}) + grow - 0.5f)));
+        const int y0 = std::max(0, static_cast<int>(std::floor(std::min({a.y, b.y, c.y}) - grow - 0.5f)));
+        const int y1 = std::min(m_bake.m_height - 1,
+                                static_cast<int>(std::ceil(std::max({a.y, b.y, c.y}) + grow - 0.5f)));
         if (x0 > x1 || y0 > y1) {
             return;
         }
-        // Barycentric weights, linear across the screen: all at least 0 inside.
+        // Barycentric weights, linear across the screen: all at least 0
+        // inside; a weight's slack lets in what lies within `grow` of its
+        // edge, across or down.
         const float inverse = 1.0f / cross;
         const float stepA = -(c.y - b.y) * inverse, stepB = -(a.y - c.y) * inverse, stepC = -(b.y - a.y) * inverse;
+        const float downA = (c.x - b.x) * inverse, downB = (a.x - c.x) * inverse, downC = (b.x - a.x) * inverse;
+        const float slack[3] = {grow * (std::fabs(stepA) + std::fabs(downA)),
+                                grow * (std::fabs(stepB) + std::fabs(downB)),
+                                grow * (std::fabs(stepC) + std::fabs(downC))};
+        const float nearest = std::max({a.inverseDepth, b.inverseDepth, c.inverseDepth});
+        const float farthest = std::min({a.inverseDepth, b.inverseDepth, c.inverseDepth});
         const float px0 = static_cast<float>(x0) + 0.5f;
         const float steps[3] = {stepA, stepB, stepC};
         for (int y = y0; y <= y1; ++y) {
             const float py = static_cast<float>(y) + 0.5f;
-            const float start[3] = {Cross(b.x, b.y, c.x, c.y, px0, py) * inverse,
-                                    Cross(c.x, c.y, a.x, a.y, px0, py) * inverse,
-                                    Cross(a.x, a.y, b.x, b.y, px0, py) * inverse};
+            const float start[3] = {Cross(b.x, b.y, c.x, c.y, px0, py) * inverse + slack[0],
+                                    Cross(c.x, c.y, a.x, a.y, px0, py) * inverse + slack[1],
+                                    Cross(a.x, a.y, b.x, b.y, px0, py) * inverse + slack[2]};
             // The run of pixels where every weight is at least 0 (a pixel's
             // worth of slack each way; the test below decides).
             float from = 0.0f, to = static_cast<float>(x1 - x0);
@@ -228,7 +257,11 @@ private:
                 if (wa < 0.0f || wb < 0.0f || wc < 0.0f) {
                     continue;
                 }
-                const float depth = wa * a.inverseDepth + wb * b.inverseDepth + wc * c.inverseDepth;
+                float depth = (wa - slack[0]) * a.inverseDepth + (wb - slack[1]) * b.inverseDepth +
+                              (wc - slack[2]) * c.inverseDepth;
+                if (grow > 0.0f) {
+                    depth = std::min(nearest, std::max(farthest, depth));
+                }
                 if (visit(row + static_cast<size_t>(x), depth)) {
                     return;
                 }

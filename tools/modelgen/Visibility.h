@@ -34,11 +34,17 @@ public:
     // A mesh that is judged but hides nothing: a part that moves on its own,
     // so that whatever it uncovers stays.
     void AddMoving(const Mesh *mesh, int node);
-    // Judges each sample against the farthest of the nearest surfaces in its
-    // 3 x 3 neighbourhood (off by default): a surface just behind the edge
-    // of another counts as seen there, for where the game's rasteriser, or a
-    // pose between two sampled ones, moves that edge by a fraction of a pixel.
-    void SetEdgeSlack(bool on) { m_edgeSlack = on; }
+    // Margins that make the answer hold for pictures other than the bake's
+    // own (other resolutions, sample positions, rasterisation rules and depth
+    // buffers, and poses between the sampled ones). With a screen margin of
+    // n samples, each sample is judged against the farthest of the nearest
+    // surfaces within n samples of it (a square of 2n + 1 a side), and each
+    // judged triangle on every sample within one sample of it, so that a
+    // sliver between samples is judged too. With a depth margin, a triangle
+    // that far behind the nearest surface (in 1 / distance) still counts as
+    // seen: a depth buffer may not tell the two apart. Both are 0 by default.
+    void SetScreenMargin(int samples) { m_screenMargin = samples; }
+    void SetDepthMargin(float inverseDepth) { m_depthMargin = inverseDepth; }
     // Draws the meshes in each pose (per node, its transform from model to eye
     // coordinates) and marks what shows. The poses are shared out among the
     // processor's cores.
@@ -66,7 +72,8 @@ private:
     int m_width;
     int m_height;
     std::vector<Entry> m_entries;
-    bool m_edgeSlack = false;
+    int m_screenMargin = 0;
+    float m_depthMargin = 0.0f;
     std::vector<std::vector<bool>> m_seen; // per entry, per triangle
 };
 
