@@ -17,68 +17,25 @@
 
 namespace Snapmaw {
 
-const Tolva::Vector2 ToothScreenPoints[10] = {
-    Tolva::Vector2(451, 531), Tolva::Vector2(444, 601), Tolva::Vector2(425, 694),
-    Tolva::Vector2(413, 782), Tolva::Vector2(390, 879), Tolva::Vector2(250, 879),
-    Tolva::Vector2(227, 782), Tolva::Vector2(215, 694), Tolva::Vector2(196, 601),
-    Tolva::Vector2(189, 531),
-};
-
 namespace {
 
 Crocodile *s_crocodile = nullptr;
 
-// Pivots and points in the coordinates of the model file: left, then right.
-const Tolva::Vector3 kEyelidPivots[2] = {
-    Tolva::Vector3(-11.856f, 29.184f, 18.4f), Tolva::Vector3(11.856f, 29.184f, 18.4f)};
-const Tolva::Vector3 kEyePivots[2] = {
-    Tolva::Vector3(-11.856f, 28.724f, 18.56f), Tolva::Vector3(11.856f, 28.724f, 18.56f)};
-const Tolva::Vector3 kNostrils[2] = {
-    Tolva::Vector3(-8.4f, 20.5f, 87.0f), Tolva::Vector3(8.4f, 20.5f, 87.0f)};
-
-// The jaw in a game: fully open at 38 degrees after 1.3 seconds, wobbling a
-// little; the whole animal slides from its closed to its open place meanwhile.
-// The model generator leaves out what no pose shows, and puts what the mouth
-// held open does not show into parts of their own, for the poses given here
-// and in UpdateMenu (tools/modelgen/Camera.h keeps its own copy of them):
-// moving the animal further than they do needs both changed.
-constexpr float kFullOpening = 38.0f;
-constexpr float kOpeningTime = 1.3f;
-constexpr float kWobbleAmplitude = 1.0f;
+// The jaw wobbles at this rate while held open (its poses are in
+// game/pose/CrocodilePose.h; the model generator leaves out what they never
+// show, and puts what the mouth held open does not show into parts of their
+// own: moving the animal further than they do needs the model made again).
 constexpr float kWobbleRate = 5.0f;
-const Tolva::Vector3 kClosedPlace(0.0f, 36.4f, -122.0f);
-const Tolva::Vector3 kOpenPlace(0.0f, 27.0f, -130.0f);
 
 // The bite timer runs at 4 units a second; after this many the bite is over.
 constexpr float kBiteRate = 4.0f;
 constexpr float kBiteLength = 34.0f;
 
-Tolva::Vector3 Negated(const Tolva::Vector3 &v)
-{
-    return Tolva::Vector3(-v.x, -v.y, -v.z);
-}
-
-// Turns a node's matrix about a pivot: to the pivot, turn, back.
-void RotateXAbout(Tolva::Matrix4 &m, const Tolva::Vector3 &pivot, float degrees)
-{
-    m.Translate(Negated(pivot));
-    m.RotateX(degrees);
-    m.Translate(pivot);
-}
-
-// Tooth meshes are stored with their normals mirrored in x and z.
-void MirrorNormals(Tolva::Mesh *mesh)
-{
-    if (mesh != nullptr && mesh->Vertices() != nullptr) {
-        mesh->Vertices()->ScaleNormals(Tolva::Vector3(-1.0f, 1.0f, -1.0f));
-    }
-}
-
-// "Zahn<n>" for a lower tooth, "ZahnO<n>" for an upper one.
-Tolva::NameHash ToothMeshName(bool upper, unsigned n)
+// "Zahn<n>": lower tooth n (from 1).
+Tolva::NameHash ToothMeshName(unsigned n)
 {
     Tolva::StringDyn name;
-    name.Format(upper ? "ZahnO%u" : "Zahn%u", n);
+    name.Format("Zahn%u", n);
     return Tolva::HashName(name.CStr());
 }
 
@@ -167,29 +124,20 @@ Crocodile::Crocodile(Tolva::SoundManager *sounds) : m_sounds(sounds)
     // holds its mouth open in play (and what of its shadow it covers) in a
     // part of its own: hidden then, the renderer spares those triangles in
     // the pose the game shows longest.
-    static const char *const kOpenHiddenParts[5] = {"KoerperVerdeckt", "UnterkieferVerdeckt", "KopfVerdeckt",
-                                                     "AugenBraueLVerdeckt", "AugenBraueRVerdeckt"};
-    for (unsigned i = 0; i < 5; ++i) {
-        m_openHidden[i] = m_model->FindPart(Tolva::HashName(kOpenHiddenParts[i]));
+    for (unsigned i = 0; i < kOpenHiddenModelParts; ++i) {
+        m_openHidden[i] = m_model->FindPart(Tolva::HashName(kOpenHiddenModelPartNames[i]));
     }
-    if (m_shadow.IsSet()) {
-        m_openHidden[5] = m_shadow->FindPart(Tolva::HashName("SchattenVerdeckt"));
-        m_openHidden[6] = m_shadow->FindPart(Tolva::HashName("KopfVerdeckt"));
+    for (unsigned i = 0; m_shadow.IsSet() && i < kOpenHiddenShadowParts; ++i) {
+        m_openHidden[kOpenHiddenModelParts + i] = m_shadow->FindPart(Tolva::HashName(kOpenHiddenShadowPartNames[i]));
     }
 
-    for (unsigned u = 1; u <= kTeeth; ++u) {
-        if (m_head != nullptr) {
-            MirrorNormals(m_head->FindMesh(ToothMeshName(true, u)));
-        }
-    }
     // Each lower tooth moves into a node of its own so that it can shrink alone.
     for (unsigned u = 1; u <= kTeeth; ++u) {
-        Tolva::Mesh *mesh = m_lowerJaw != nullptr ? m_lowerJaw->FindMesh(ToothMeshName(false, u)) : nullptr;
+        Tolva::Mesh *mesh = m_lowerJaw != nullptr ? m_lowerJaw->FindMesh(ToothMeshName(u)) : nullptr;
         if (mesh == nullptr) {
             m_teeth[u - 1].Attach(nullptr);
             continue;
         }
-        MirrorNormals(mesh);
         Tolva::Model *node = new Tolva::Model(0);
         node->AddMesh(mesh);
         m_teeth[u - 1].Attach(node);
@@ -251,10 +199,10 @@ void Crocodile::Blink(float dt)
         // Down to -80 degrees and back to rest, never past it when a frame
         // takes the timer below 0 (the model generator samples this range
         // for the lids: tools/modelgen/Crocodile.cpp).
-        const float a = -80.0f * std::sin(std::max(0.0f, m_blinkTimer) * Tolva::kPi * 4.0f);
+        const float a = kDeepestBlink * std::sin(std::max(0.0f, m_blinkTimer) * Tolva::kPi * 4.0f);
         for (int side = 0; side < 2; ++side) {
             if (m_eyelids[side] != nullptr) {
-                RotateXAbout(m_eyelids[side]->LocalMatrix(), kEyelidPivots[side], a);
+                m_eyelids[side]->LocalMatrix() = TurnAbout(kEyelidPivots[side], a);
             }
         }
         if (m_blinkTimer <= 0.0f) {
@@ -266,19 +214,12 @@ void Crocodile::Blink(float dt)
 void Crocodile::UpdateMenu(float dt, float &eyePitch, float &eyeYaw)
 {
     m_phase += dt;
-    Tolva::Matrix4 &root = m_model->LocalMatrix();
-    root.RotateX(20.0f);
-    root.RotateZ(25.0f);
-    root.RotateY(60.0f);
-    root.RotateX(-60.0f);
-    const float s1 = 10.0f * std::cos(1.5f * m_phase);
-    const float s2 = 8.0f * std::cos(0.76f * m_phase);
-    const float chomp = std::fabs(28.0f * std::sin(5.25f * m_phase));
-    root.RotateY(s1);
-    root.RotateZ(s2);
-    root.Translate(Tolva::Vector3(-35.0f, -10.0f, -250.0f));
+    const float s1 = kMenuSwayY * std::cos(1.5f * m_phase);
+    const float s2 = kMenuSwayZ * std::cos(0.76f * m_phase);
+    const float chomp = std::fabs(kMenuChomp * std::sin(5.25f * m_phase));
+    m_model->LocalMatrix() = MenuRoot(s1, s2);
     if (m_head != nullptr) {
-        m_head->LocalMatrix().RotateX(chomp);
+        m_head->LocalMatrix() = JawTurn(chomp);
     }
     eyeYaw -= s1 + 40.0f;
     eyePitch -= chomp - 20.0f;
@@ -312,7 +253,7 @@ void Crocodile::UpdateGame(float dt, Crocodile_Result &result, float &eyeYaw)
             }
         }
     } else {
-        wobble = kWobbleAmplitude * std::cos(kWobbleRate * m_phase);
+        wobble = kWobble * std::cos(kWobbleRate * m_phase);
         // Fully open, the animal keeps its open place and only the wobble
         // moves the jaw: the pose the model's open-hidden parts are made for.
         m_heldOpen = m_timeInMode >= kOpeningTime;
@@ -324,14 +265,9 @@ void Crocodile::UpdateGame(float dt, Crocodile_Result &result, float &eyeYaw)
         jaw = 0.0f;
     }
     if (m_head != nullptr) {
-        m_head->LocalMatrix().RotateX(jaw);
+        m_head->LocalMatrix() = JawTurn(jaw);
     }
-    const float f = opening / kFullOpening;
-    Tolva::Matrix4 &root = m_model->LocalMatrix();
-    root.RotateX(-60.0f);
-    root.Translate(Tolva::Vector3(kClosedPlace.x + (kOpenPlace.x - kClosedPlace.x) * f,
-                                  kClosedPlace.y + (kOpenPlace.y - kClosedPlace.y) * f,
-                                  kClosedPlace.z + (kOpenPlace.z - kClosedPlace.z) * f));
+    m_model->LocalMatrix() = GameRoot(opening / kFullOpening);
 
     m_phase += dt * 5.0f * (0.5f - Tolva::RandomFloat());
     m_phase += 0.5f * dt;
@@ -400,7 +336,7 @@ Crocodile_Result Crocodile::Update(float dt, const Tolva::Input &input, bool all
         }
         Tolva::Matrix4 &m = m_eyes[side]->LocalMatrix();
         m.Identity();
-        m.Translate(Negated(kEyePivots[side]));
+        m.Translate(Tolva::Vector3(-kEyePivots[side].x, -kEyePivots[side].y, -kEyePivots[side].z));
         m.RotateX(eyePitch);
         m.RotateY(eyeYaw);
         m.RotateZ(m_eyeRoll - 45.0f);
@@ -493,9 +429,7 @@ void DrawCrocodileModels(Tolva::Model *model, Tolva::Model *shadow, bool menuLig
         Renderer::SetLighting(false);
         Renderer::SetDepthRange(0.99f, 0.99f);
         Renderer::SetBlend(true);
-        // (tools/modelgen/Camera.h keeps a copy of this place: ShadowInEye.)
-        Renderer::Translate(Vector3(20.0f, -19.0f, -10.0f));
-        Renderer::Scale(Vector3(1.2f, 1.2f, 1.0f));
+        Renderer::MultMatrix(ShadowPlace(Matrix4()));
         Renderer::SetColour(0.0f, 0.0f, 0.0f, 0.3f);
         shadow->Draw();
         Renderer::PopMatrix();
@@ -504,11 +438,9 @@ void DrawCrocodileModels(Tolva::Model *model, Tolva::Model *shadow, bool menuLig
 
 void SetCrocodileProjection()
 {
-    const double top = std::tan(0.008726646 * 60.0);
-    const double right = top * 0.6666667;
-    Tolva::Renderer::SetProjection(Tolva::Renderer::Frustum(static_cast<float>(-right), static_cast<float>(right),
-                                                            static_cast<float>(-top), static_cast<float>(top), 1.0f,
-                                                            1000.0f));
+    const float top = FrustumTop();
+    const float right = FrustumRight();
+    Tolva::Renderer::SetProjection(Tolva::Renderer::Frustum(-right, right, -top, top, kNearPlane, kFarPlane));
     Tolva::Renderer::LoadIdentity();
 }
 

@@ -7,6 +7,7 @@
 #include "engine/core/RefCounting.h"
 #include "engine/core/Vector.h"
 #include "engine/graphics/Model.h"
+#include "game/pose/CrocodilePose.h"
 
 #include <cstdint>
 
@@ -33,9 +34,6 @@ enum Crocodile_Result {
     Crocodile_Result_BiteOver = 3,     // the bite has run its time
 };
 
-// Touch points of the ten lower teeth on the 640 x 960 reference screen:
-// 0..4 down one side of the jaw, 5..9 back up the other.
-extern const Tolva::Vector2 ToothScreenPoints[10];
 // A touch presses a tooth when it lies less than this from the tooth's point.
 constexpr float kToothTouchRadius = 32.0f;
 

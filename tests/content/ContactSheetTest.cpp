@@ -10,6 +10,7 @@
 #include "engine/graphics/Renderer.h"
 #include "engine/graphics/Texture.h"
 #include "game/Crocodile.h"
+#include "game/pose/CrocodilePose.h"
 #include "tests/content/ContentGL.h"
 #include "tests/support/HeadlessGL.h"
 #include "tests/support/ImageFiles.h"
@@ -61,22 +62,7 @@ const Pose kPoses[] = {
 
 Matrix4 RootMatrix(const Pose &pose)
 {
-    Matrix4 m;
-    if (pose.menu) {
-        m.RotateX(20.0f);
-        m.RotateZ(25.0f);
-        m.RotateY(60.0f);
-        m.RotateX(-60.0f);
-        m.RotateY(pose.swingY);
-        m.RotateZ(pose.swingZ);
-        m.Translate(Vector3(-35.0f, -10.0f, -250.0f));
-    } else {
-        const Vector3 closed(0.0f, 36.4f, -122.0f), open(0.0f, 27.0f, -130.0f);
-        m.RotateX(-60.0f);
-        m.Translate(Vector3(closed.x + (open.x - closed.x) * pose.open, closed.y + (open.y - closed.y) * pose.open,
-                            closed.z + (open.z - closed.z) * pose.open));
-    }
-    return m;
+    return pose.menu ? Snapmaw::MenuRoot(pose.swingY, pose.swingZ) : Snapmaw::GameRoot(pose.open);
 }
 
 // A turn about a pivot: move the pivot to the origin, turn, move back.

@@ -14,6 +14,7 @@
 #include "engine/graphics/Font.h"
 #include "engine/graphics/Image.h"
 #include "engine/graphics/Model.h"
+#include "game/pose/CrocodilePose.h"
 #include "engine/graphics/Renderer.h"
 #include "engine/graphics/Texture.h"
 #include "engine/particles/ParticleEffect.h"
@@ -362,20 +363,14 @@ TEST_F(ListedContent, EveryParticleFilePreparesWithItsTextures)
 // game does it, the head (upper jaw) opened by 38 degrees.
 Matrix4 CrocodileRoot()
 {
-    Matrix4 root;
-    root.Identity();
-    root.RotateX(-60.0f);
-    root.Translate(Vector3(0.0f, 27.0f, -130.0f));
-    return root;
+    return Snapmaw::GameRoot(1.0f);
 }
 
 Vector3 ToothTip() { return CrocodileRoot().TransformPoint(Vector3(12.2f, 7.0f, 61.6f)); }
 
 Vector3 Nostril()
 {
-    Matrix4 head;
-    head.Identity();
-    head.RotateX(38.0f);
+    Matrix4 head = Snapmaw::JawTurn(Snapmaw::kFullOpening);
     head.Multiply(CrocodileRoot());
     return head.TransformPoint(Vector3(8.4f, 20.5f, 87.0f));
 }

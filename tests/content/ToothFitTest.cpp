@@ -28,18 +28,10 @@ namespace {
 using ContentTest::kHeight;
 using ContentTest::kWidth;
 
-// Where the game looks for a finger on each lower tooth (reference screen,
-// origin top left, y down), tooth index 0..9 = mesh "Zahn1".."Zahn10".
-const float kToothScreenPoints[10][2] = {{451, 531}, {444, 601}, {425, 694}, {413, 782}, {390, 879},
-                                         {250, 879}, {227, 782}, {215, 694}, {196, 601}, {189, 531}};
-
 // The game's root transform with the mouth fully open.
 Matrix4 OpenRoot()
 {
-    Matrix4 m;
-    m.RotateX(-60.0f);
-    m.Translate(Vector3(0.0f, 27.0f, -130.0f));
-    return m;
+    return Snapmaw::GameRoot(1.0f);
 }
 
 // Flat colours, no light, no texture: each pixel tells which mesh it shows.
@@ -247,8 +239,8 @@ TEST_F(ToothFit, EachLowerToothIsDrawnOnItsTouchPoint)
         }
         // Big enough to aim at: the game accepts a finger within 32 pixels.
         ASSERT_GT(pixels, 400);
-        const double dx = sx / pixels - kToothScreenPoints[i][0];
-        const double dy = sy / pixels - kToothScreenPoints[i][1];
+        const double dx = sx / pixels - Snapmaw::ToothScreenPoints[i].x;
+        const double dy = sy / pixels - Snapmaw::ToothScreenPoints[i].y;
         EXPECT_LT(std::sqrt(dx * dx + dy * dy), 8.0)
             << "drawn at (" << sx / pixels << ", " << sy / pixels << ") over " << pixels << " pixels";
     }
@@ -279,10 +271,9 @@ TEST_F(ToothFit, OpenMouthShowsEveryLowerTooth)
         return 0;
     };
     m_croc->LocalMatrix() = OpenRoot();
-    for (float jaw : {37.0f, 38.0f, 39.0f}) {
-        Matrix4 open;
-        open.RotateX(jaw);
-        m_head->LocalMatrix() = open;
+    for (float jaw : {Snapmaw::kFullOpening - Snapmaw::kWobble, Snapmaw::kFullOpening,
+                      Snapmaw::kFullOpening + Snapmaw::kWobble}) {
+        m_head->LocalMatrix() = Snapmaw::JawTurn(jaw);
         PrepareIdPass();
         DrawTree(m_croc.Get(), colourOf);
         const std::vector<unsigned char> scene = ReadRed();
@@ -306,9 +297,7 @@ TEST_F(ToothFit, OpenMouthShowsEveryLowerTooth)
 TEST_F(ToothFit, PressedToothVanishes)
 {
     m_croc->LocalMatrix() = OpenRoot();
-    Matrix4 open;
-    open.RotateX(38.0f);
-    m_head->LocalMatrix() = open;
+    m_head->LocalMatrix() = Snapmaw::JawTurn(Snapmaw::kFullOpening);
     for (int i = 0; i < 10; ++i) {
         SCOPED_TRACE(ToothName(i));
         Mesh *tooth = LowerTooth(i);

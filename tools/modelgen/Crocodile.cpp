@@ -11,19 +11,12 @@ namespace ModelGen {
 
 namespace {
 
-// Points the game turns parts about or emits from, in model coordinates (the
-// right-hand side; the left one is the mirror image at -x).
-const Vector3 kEyePivot(11.856f, 28.724f, 18.56f);
-const Vector3 kLidPivot(11.856f, 29.184f, 18.4f);
-const Vector3 kNostril(8.4f, 20.5f, 87.0f);
+// The points the game turns parts about or emits from (the eyes' and lids'
+// pivots, the nostrils) are in game/pose/CrocodilePose.h; the right-hand
+// ones are used here, the left ones mirror them at -x.
 constexpr float kEyeRadius = 6.6f;
 // The ground the feet stand on.
 constexpr float kGround = -20.7f;
-
-Vector3 Mirror(const Vector3 &v)
-{
-    return {-v.x, v.y, v.z};
-}
 
 // A mesh for the solid f < 0 in the box: sampled on a fine grid, cleared of
 // what `hidden` (if given) covers, reduced to about `triangles` triangles
@@ -218,7 +211,7 @@ void CrocodileBuilder::PlaceLowerTeeth()
         };
         auto centroid = [&](float x, float z) { return ScreenCentroid(placed(x, z), view); };
         float x = side * guesses[rank].x, z = guesses[rank].y;
-        const Vector2 target = kToothScreenPoints[i];
+        const Vector2 target = Snapmaw::ToothScreenPoints[i];
         // Newton steps on finite differences. The step is large enough that
         // the centroid's float rounding (far below a thousandth of a pixel)
         // does not swamp the difference, and the goal is a hundredth of a pixel.
@@ -397,15 +390,16 @@ void CrocodileBuilder::BuildHead()
     head.nUp = 2.3f;
     head.nDown = 3.0f;
 
-    const Vector3 socket = kEyePivot + Vector3(0.0f, -3.5f, -0.5f);
-    const Vector3 bump = Vector3(kNostril.x, 18.3f, 86.8f);
-    auto baseShape = [head, lip, socket, bump](const Vector3 &p) {
+    const Vector3 eyePivot = Snapmaw::kEyePivots[1];
+    const Vector3 socket = eyePivot + Vector3(0.0f, -3.5f, -0.5f);
+    const Vector3 bump = Vector3(Snapmaw::kNostrils[1].x, 18.3f, 86.8f);
+    auto baseShape = [head, lip, socket, bump, eyePivot](const Vector3 &p) {
         float d = SmoothIntersect(head(p), lip(p.z) - p.y, 1.6f);
         const Vector3 q(std::fabs(p.x), p.y, p.z);
         d = SmoothUnion(d, SdSphere(q, socket, 6.5f), 3.0f);
         d = SmoothUnion(d, SdSphere(q, bump, 3.1f), 2.6f);
         // The eyeballs sit in round sockets.
-        d = SmoothSubtract(d, SdSphere(q, kEyePivot, kEyeRadius + 0.35f), 1.1f);
+        d = SmoothSubtract(d, SdSphere(q, eyePivot, kEyeRadius + 0.35f), 1.1f);
         return d;
     };
     // A smile: a groove that curls up from the corner of the mouth.
@@ -575,8 +569,8 @@ void CrocodileBuilder::BuildEyes()
     // The highlight sits above and to the right of the pupil's centre.
     const Vector3 glintDirection = Normalised(gaze + Vector3(-0.16f, 0.2f, 0.0f));
     for (int side = 0; side < 2; ++side) {
-        const Vector3 pivot = side == 0 ? Mirror(kEyePivot) : kEyePivot;
-        const Vector3 lidPivot = side == 0 ? Mirror(kLidPivot) : kLidPivot;
+        const Vector3 pivot = Snapmaw::kEyePivots[side];
+        const Vector3 lidPivot = Snapmaw::kEyelidPivots[side];
         const char *suffix = side == 0 ? "L" : "R";
 
         Mesh ball = Sphere(kEyeRadius, 14, 24);
@@ -826,18 +820,15 @@ std::vector<Matrix4> Pose(const Matrix4 &root, float jaw, float blink = 0.0f)
 {
     std::vector<Matrix4> nodes(BakeNodeCount);
     nodes[BakeRoot] = root;
-    nodes[BakeHead].RotateX(jaw);
+    nodes[BakeHead] = Snapmaw::JawTurn(jaw);
     nodes[BakeHead].Multiply(root);
     for (int side = 0; side < 2; ++side) {
-        const Vector3 pivot = side == 0 ? Mirror(kLidPivot) : kLidPivot;
         Matrix4 &lid = nodes[side == 0 ? BakeLidL : BakeLidR];
-        lid.Translate(pivot * -1.0f);
-        lid.RotateX(blink);
-        lid.Translate(pivot);
+        lid = Snapmaw::TurnAbout(Snapmaw::kEyelidPivots[side], blink);
         lid.Multiply(nodes[BakeHead]);
     }
     for (BakeNode node : {BakeRoot, BakeHead}) {
-        Matrix4 shadow = ShadowInEye(nodes[node]);
+        Matrix4 shadow = ShadowPlace(nodes[node]);
         shadow.Scale(Vector3(kShadowFarther, kShadowFarther, kShadowFarther));
         nodes[node == BakeRoot ? BakeShadowRoot : BakeShadowHead] = shadow;
     }
@@ -992,8 +983,6 @@ void DropUnseen(CrocodileBuilder &croc)
 // parts while the mouth is held open, and the renderer rasterises what shows.
 // A mesh wholly hidden then moves into the part (but the anchor, which makes
 // the node, stays, and so do the upper teeth, which the game finds by name).
-// The split-off shares of the teeth are written with their normals as they
-// are: the game turns only the teeth's own.
 void SplitOffOpenHidden(CrocodileBuilder &croc)
 {
     const std::vector<std::vector<bool>> seen = SeenInPoses(croc, HeldOpenPoses(), kHeldOpenMargin);
@@ -1057,7 +1046,7 @@ void SplitOffLidsOpenHidden(CrocodileBuilder &croc)
 {
     std::vector<std::vector<Matrix4>> poses;
     for (float wobble = -kGameWobble; wobble <= kGameWobble + 0.01f; wobble += 0.5f * kGameWobble) {
-        for (int step = 0; step <= 320; ++step) {
+        for (int step = 0; step <= static_cast<int>(-4.0f * Snapmaw::kDeepestBlink); ++step) {
             poses.push_back(Pose(GameOpenRoot(), kGameFullOpening + wobble, -0.25f * static_cast<float>(step)));
         }
     }
@@ -1104,8 +1093,6 @@ ModelFiles CrocodileFiles(const CrocodileBuilder &croc, const std::string &libra
         hir += OpenHiddenPartLines(croc.rootOpenHidden) + "root\n";
     }
     // The lower jaw and its teeth.
-    WriteOptions teeth;
-    teeth.preFlipNormals = true;
     hir += "parent Unterkiefer\n";
     for (const Mesh &m : croc.jawMeshes) {
         obj.Add(m);
@@ -1114,7 +1101,7 @@ ModelFiles CrocodileFiles(const CrocodileBuilder &croc, const std::string &libra
         }
     }
     for (const Mesh &m : croc.lowerTeeth) {
-        obj.Add(m, teeth);
+        obj.Add(m);
         hir += "- " + m.name + "\n";
     }
     if (!croc.jawOpenHidden.empty()) {
@@ -1129,7 +1116,7 @@ ModelFiles CrocodileFiles(const CrocodileBuilder &croc, const std::string &libra
         }
     }
     for (const Mesh &m : croc.upperTeeth) {
-        obj.Add(m, teeth);
+        obj.Add(m);
         hir += "- " + m.name + "\n";
     }
     if (!croc.headOpenHidden.empty()) {

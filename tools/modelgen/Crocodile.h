@@ -2,6 +2,8 @@
 // engine: OBJ text, its material library and its hierarchy file.
 #pragma once
 
+#include "game/pose/CrocodilePose.h"
+
 #include <string>
 
 namespace ModelGen {
@@ -18,10 +20,8 @@ struct CrocodileModels {
 };
 
 // The parts holding what the animal does not show while it holds its mouth
-// open in play are named after their nodes' anchor meshes (Koerper for the
-// root, Unterkiefer, Kopf) with this ending; so are their meshes, after the
-// meshes they come from. The game hides them while the mouth is held open.
-constexpr const char *kOpenHiddenSuffix = "Verdeckt";
+// open in play: named as the game finds them.
+using Snapmaw::kOpenHiddenSuffix;
 
 // The library names are the material libraries' file names, as each OBJ
 // text names its own.

@@ -25,16 +25,15 @@ double Tidy(double v)
 
 } // namespace
 
-void ObjWriter::Add(const Mesh &mesh, const WriteOptions &options)
+void ObjWriter::Add(const Mesh &mesh)
 {
     std::string &out = m_body;
     out += "o " + mesh.name + "\n";
     for (const Vector3 &p : mesh.positions) {
         AppendTriple(out, "v", Tidy(p.x), Tidy(p.y), Tidy(p.z));
     }
-    const double flip = options.preFlipNormals ? -1.0 : 1.0;
     for (const Vector3 &n : mesh.normals) {
-        AppendTriple(out, "vn", Tidy(flip * n.x), Tidy(n.y), Tidy(flip * n.z));
+        AppendTriple(out, "vn", Tidy(n.x), Tidy(n.y), Tidy(n.z));
     }
     out += "usemtl " + mesh.material + "\n";
     for (const auto &tri : mesh.triangles) {

@@ -18,17 +18,10 @@ struct MaterialSpec {
     double ns = 50.0;
 };
 
-// Options applied while writing one mesh.
-struct WriteOptions {
-    // Writes normals with x and z negated (for meshes whose normals the game
-    // multiplies by (-1, 1, -1) when it starts).
-    bool preFlipNormals = false;
-};
-
 class ObjWriter {
 public:
     explicit ObjWriter(std::string materialLibrary) : m_library(std::move(materialLibrary)) {}
-    void Add(const Mesh &mesh, const WriteOptions &options = WriteOptions());
+    void Add(const Mesh &mesh);
     // The whole file text.
     std::string Text() const;
 
