@@ -44,7 +44,10 @@ void Settings::Load()
     // settings either: the folder's own failure is told where it is made.
     struct stat info;
     if (lstat(m_path.CStr(), &info) != 0) {
-        return; // the defaults
+        // The defaults; where the folder cannot hold a file, saving is not
+        // tried either (told once, where the folder is made).
+        m_folderUnusable = errno != ENOENT;
+        return;
     }
     StringDyn text;
     FileRead_Status status = FileRead_Ok;
@@ -114,6 +117,9 @@ StringDyn Settings::ToText() const
 
 bool Settings::Save()
 {
+    if (m_folderUnusable) {
+        return false;
+    }
     if (m_keepAside) {
         StringDyn aside(m_path);
         aside.Append(".bad");

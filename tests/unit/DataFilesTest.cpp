@@ -297,9 +297,9 @@ TEST_F(DataFolder, BrokenDocumentsAreNamedOnceAtTheirLine)
     {
         Settings settings("docs/file/settings.xml");
         EXPECT_TRUE(settings.IsOn(Setting_Music));
-        EXPECT_TRUE(g_reports.empty()) << Reports();
-        ResetReports();
+        settings.Set(Setting_Music, false);
     }
+    EXPECT_TRUE(g_reports.empty()) << Reports();
     EXPECT_FALSE(fs::exists("docs/file.bad"));
 }
 
