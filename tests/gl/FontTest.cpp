@@ -167,6 +167,29 @@ TEST(FontFiles, UnreadableFontsFailCleanly)
     EXPECT_FALSE(font.IsLoaded());
     EXPECT_EQ(font.DrawText("abc", 0, true, nullptr, 0), 0.0f);
     EXPECT_FALSE(font.LoadFromFile(FileData("empty.ttf", nullptr, 0)));
+
+    // The face with 16 units per em instead of 2048: every outline would be
+    // drawn 128 times its size. Such glyphs are refused before they are drawn,
+    // and a face that then draws no letter is no font.
+    std::string giant = TestSupport::ResourceFolder::Read(kFontPath);
+    ASSERT_GT(giant.size(), 1000u);
+    const unsigned tables = (static_cast<unsigned char>(giant[4]) << 8) | static_cast<unsigned char>(giant[5]);
+    bool patched = false;
+    for (unsigned i = 0; i < tables; ++i) {
+        const size_t record = 12 + 16 * i;
+        if (giant.compare(record, 4, "head") == 0) {
+            const size_t head = (static_cast<size_t>(static_cast<unsigned char>(giant[record + 8])) << 24) |
+                                (static_cast<size_t>(static_cast<unsigned char>(giant[record + 9])) << 16) |
+                                (static_cast<size_t>(static_cast<unsigned char>(giant[record + 10])) << 8) |
+                                static_cast<size_t>(static_cast<unsigned char>(giant[record + 11]));
+            giant[head + 18] = 0;
+            giant[head + 19] = 16;
+            patched = true;
+        }
+    }
+    ASSERT_TRUE(patched);
+    EXPECT_FALSE(font.LoadFromFile(FileData("giant.ttf", giant.data(), giant.size())));
+    EXPECT_FALSE(font.IsLoaded());
 }
 
 namespace {
