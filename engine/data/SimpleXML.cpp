@@ -483,11 +483,6 @@ int SimpleXML::Line() const
     return m_line;
 }
 
-// The whole reading loop is compiled as one piece, every construct's reader
-// inlined into it: no calls but the callbacks' between two tags.
-#if defined(__GNUC__)
-__attribute__((flatten))
-#endif
 void SimpleXML::Fault(const char *at, const char *format, ...)
 {
     if (!m_error.IsEmpty()) {
@@ -528,6 +523,11 @@ bool SimpleXML::Parse(const char *text)
     return Parse(text, text != nullptr ? std::strlen(text) : 0);
 }
 
+// The whole reading loop is compiled as one piece, every construct's reader
+// inlined into it: no calls but the callbacks' between two tags.
+#if defined(__GNUC__)
+__attribute__((flatten))
+#endif
 bool SimpleXML::Parse(const char *text, size_t length)
 {
     m_error.Clear();

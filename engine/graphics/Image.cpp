@@ -50,10 +50,13 @@ bool ChunksFitTheFile(const unsigned char *bytes, size_t size)
         }
         const unsigned char *type = bytes + at + 4;
         if (std::memcmp(type, "IHDR", 4) == 0 && length >= 10) {
-            // Bits per pixel by colour type: grey, -, RGB, palette, grey+alpha, -, RGBA.
+            // Samples per pixel by colour type: grey, -, RGB, palette, grey+alpha, -, RGBA.
             static const unsigned kChannels[7] = {1, 0, 3, 1, 2, 0, 4};
             const uint64_t width = ReadBig32(type + 4);
             const uint64_t height = ReadBig32(type + 8);
+            if (width > static_cast<uint64_t>(kMaxImageSide) || height > static_cast<uint64_t>(kMaxImageSide)) {
+                return false;
+            }
             const unsigned depth = type[12];
             const unsigned colour = type[13];
             const uint64_t bits = width * (colour < 7 ? kChannels[colour] : 4) * depth;

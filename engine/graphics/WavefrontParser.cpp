@@ -34,9 +34,6 @@ constexpr uint32_t kPosition = Code("v");
 constexpr uint32_t kNormal = Code("vn");
 constexpr uint32_t kTexCoord = Code("vt");
 constexpr uint32_t kFace = Code("f");
-
-// Why a face is refused when one of its indices lies outside its object's data.
-constexpr const char *kOutsideObject = "dropped a face with an index outside its object";
 constexpr uint32_t kUseMaterial = Code("usemtl");
 constexpr uint32_t kLibrary = Code("mtllib");
 constexpr uint32_t kNewMaterial = Code("newmtl");
@@ -53,6 +50,9 @@ static_assert(kObject == 111 && kNormal == 228 && kTexCoord == 234 && kUseMateri
               "keyword codes are byte sums");
 
 enum Kind { Kind_Position = 0, Kind_Normal = 1, Kind_TexCoord = 2 };
+
+// Why a face is refused when one of its indices lies outside its object's data.
+constexpr const char *kOutsideObject = "dropped a face with an index outside its object";
 
 bool ReadFromDisk(const char *path, StringDyn &text, void *)
 {
