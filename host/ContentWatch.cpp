@@ -6,28 +6,31 @@
 #include <sys/inotify.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <set>
 #include <string>
 
 namespace SnapmawHost {
 
-ContentWatch::ContentWatch(const char *folder, const Tolva::ContentCodeNames &code) : m_code(code)
+ContentWatch::ContentWatch(const char *folder, const char *shown, const Tolva::ContentCodeNames &code)
+    : m_code(code), m_shown(shown)
 {
     m_fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     if (m_fd < 0) {
-        std::perror("snapmaw: cannot watch the content");
+        std::fprintf(stderr, "snapmaw: %s: cannot be watched: %s\n", m_shown.c_str(), std::strerror(errno));
         return;
     }
     // Editors save either by writing the file or by moving a new one over it.
     if (inotify_add_watch(m_fd, folder, IN_CLOSE_WRITE | IN_MOVED_TO) < 0) {
-        std::perror("snapmaw: cannot watch the content folder");
+        std::fprintf(stderr, "snapmaw: %s: cannot be watched: %s\n", m_shown.c_str(), std::strerror(errno));
         close(m_fd);
         m_fd = -1;
         return;
     }
     Fl::add_fd(m_fd, FL_READ, OnReadable, this);
-    std::fprintf(stderr, "snapmaw: watching %s for saved content\n", folder);
+    std::fprintf(stderr, "snapmaw: watching %s for saved content\n", m_shown.c_str());
 }
 
 ContentWatch::~ContentWatch()
@@ -62,7 +65,7 @@ void ContentWatch::ReadEvents()
         }
     }
     for (const std::string &name : names) {
-        Tolva::ReloadContentFile(name.c_str(), m_code, stderr);
+        Tolva::ReloadContentFile(name.c_str(), m_code, stderr, m_shown.c_str());
     }
 }
 

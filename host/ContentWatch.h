@@ -5,12 +5,15 @@
 
 #include "engine/app/ContentCheck.h"
 
+#include <string>
+
 namespace SnapmawHost {
 
 class ContentWatch {
 public:
-    // Watches `folder` for files written or moved into it.
-    ContentWatch(const char *folder, const Tolva::ContentCodeNames &code);
+    // Watches `folder` for files written or moved into it; messages name it
+    // as `shown` (the folder as the user would type it).
+    ContentWatch(const char *folder, const char *shown, const Tolva::ContentCodeNames &code);
     ~ContentWatch();
     ContentWatch(const ContentWatch &) = delete;
     ContentWatch &operator=(const ContentWatch &) = delete;
@@ -23,6 +26,7 @@ private:
 
     int m_fd = -1;
     Tolva::ContentCodeNames m_code;
+    std::string m_shown;
 };
 
 } // namespace SnapmawHost

@@ -1,6 +1,7 @@
 #include "host/Launch.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -119,6 +120,69 @@ bool MakeFolders(const std::string &path)
     }
     struct stat info;
     return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+std::string FolderProblem(const std::string &path)
+{
+    if (MakeFolders(path)) {
+        return access(path.c_str(), W_OK) == 0 ? std::string() : std::string(std::strerror(errno));
+    }
+    const int error = errno;
+    std::string bare = path; // "file/" would not name the file
+    while (bare.size() > 1 && bare.back() == '/') {
+        bare.pop_back();
+    }
+    struct stat info;
+    if (stat(bare.c_str(), &info) == 0 && !S_ISDIR(info.st_mode)) {
+        return "it is a file, not a folder";
+    }
+    if (error == ENOTDIR || error == EEXIST) {
+        return "a file stands where one of its parent folders should be";
+    }
+    return std::strerror(error);
+}
+
+std::string ShownPath(const std::string &path, const std::string &current, const std::string &startFolder)
+{
+    std::string full = path;
+    if (path.empty() || path[0] != '/') {
+        full = current + (current.empty() || current.back() == '/' ? "" : "/") + path;
+    }
+    // Without "./" steps, which nobody types.
+    for (size_t at = full.find("/./"); at != std::string::npos; at = full.find("/./")) {
+        full.erase(at, 2);
+    }
+    std::string start = startFolder;
+    if (start.empty() || start.back() != '/') {
+        start += '/';
+    }
+    if (full.compare(0, start.size(), start) == 0 && full.size() > start.size()) {
+        return full.substr(start.size());
+    }
+    return full;
+}
+
+bool HeldKeys::Press(int key)
+{
+    for (int i = 0; i < m_count; ++i) {
+        if (m_keys[i] == key) {
+            return false;
+        }
+    }
+    if (m_count < static_cast<int>(sizeof m_keys / sizeof m_keys[0])) {
+        m_keys[m_count++] = key;
+    }
+    return true;
+}
+
+void HeldKeys::Release(int key)
+{
+    for (int i = 0; i < m_count; ++i) {
+        if (m_keys[i] == key) {
+            m_keys[i] = m_keys[--m_count];
+            return;
+        }
+    }
 }
 
 bool ParseWindowPlace(const char *text, WindowPlace &place)

@@ -44,6 +44,33 @@ Folders ChooseFolders(const std::string &programFolder, const char *xdgDataHome,
 // Creates the folder and its missing parents (mode 0755); true when it exists
 // as a folder afterwards.
 bool MakeFolders(const std::string &path);
+// Makes the folder as MakeFolders does; answers why it cannot hold the
+// player's files (a file where it or a parent should be, or the system's
+// reason), or an empty text when it is there and writable.
+std::string FolderProblem(const std::string &path);
+
+// `path` (absolute, or relative to `current`) as the user would type it in
+// the folder `startFolder` (absolute) where the program was started: relative
+// to it when it lies inside, absolute otherwise.
+std::string ShownPath(const std::string &path, const std::string &current, const std::string &startFolder);
+
+// Keys that act on a press (Esc, F11): a key held down repeats its presses
+// without releases, and only the first one acts until the key is released.
+class HeldKeys {
+public:
+    // Whether this press acts: false while the key is still held.
+    bool Press(int key);
+    void Release(int key);
+    // Forgets every key (the window lost the keyboard, so releases may be missed).
+    void ReleaseAll() { m_count = 0; }
+    // The keys held, for asking whether they still are.
+    int Count() const { return m_count; }
+    int At(int i) const { return m_keys[i]; }
+
+private:
+    int m_keys[8] = {};
+    int m_count = 0;
+};
 
 // The place and size of the player's window, kept between runs as one line
 // "x y width height" in a small text file.

@@ -111,6 +111,13 @@ int GamePanel::handle(int event)
             return 1;
         }
         return Fl_Gl_Window::handle(event);
+    case FL_KEYUP:
+        m_owner->KeyReleased(Fl::event_key());
+        return Fl_Gl_Window::handle(event);
+    case FL_UNFOCUS:
+        // Releases made while another window has the keyboard are not seen.
+        m_owner->ForgetHeldKeys();
+        return Fl_Gl_Window::handle(event);
     default:
         return Fl_Gl_Window::handle(event);
     }
@@ -346,6 +353,15 @@ void MainWindow::Frame()
     if (m_closed) {
         return;
     }
+    // A release reaches the window only when a widget has the keyboard's
+    // focus, which the game's panel never takes: held keys are also asked
+    // after at the display, once a frame while any is held.
+    for (int held = m_heldKeys.Count() - 1; held >= 0; --held) {
+        const int key = m_heldKeys.At(held);
+        if (!Fl::get_key(key)) {
+            m_heldKeys.Release(key);
+        }
+    }
     const bool drawing = IsDrawing();
     if (drawing) {
         m_panel->make_current();
@@ -468,20 +484,30 @@ int MainWindow::handle(int event)
     if ((event == FL_KEYBOARD || event == FL_SHORTCUT) && Key(Fl::event_key())) {
         return 1;
     }
+    if (event == FL_KEYUP) {
+        KeyReleased(Fl::event_key());
+    } else if (event == FL_UNFOCUS || event == FL_HIDE) {
+        ForgetHeldKeys();
+    }
     return Fl_Double_Window::handle(event);
 }
 
 bool MainWindow::Key(int key)
 {
+    if (key != FL_Escape && key != FL_F + 11) {
+        return false;
+    }
+    // The window system repeats a held key's press without releasing it: a
+    // held Esc would otherwise leave the game and then the menu too.
+    if (!m_heldKeys.Press(key)) {
+        return true;
+    }
     if (key == FL_Escape) {
         Back();
-        return true;
-    }
-    if (key == FL_F + 11) {
+    } else {
         ToggleFullscreen();
-        return true;
     }
-    return false;
+    return true;
 }
 
 void MainWindow::Back()

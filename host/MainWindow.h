@@ -7,6 +7,7 @@
 #pragma once
 
 #include "engine/core/Input.h"
+#include "host/Launch.h"
 
 #include <FL/Fl_Double_Window.H>
 #include <FL/Fl_Gl_Window.H>
@@ -84,8 +85,11 @@ public:
     void PanelResized(int width, int height);
     void PushTouch(float x, float y, int phase);
     void ShowPressCaption(int x, int y);
-    // Esc and F11; answers whether the key was one of them.
+    // Esc and F11; answers whether the key was one of them. A key held down
+    // acts once, until KeyReleased.
     bool Key(int key);
+    void KeyReleased(int key) { m_heldKeys.Release(key); }
+    void ForgetHeldKeys() { m_heldKeys.ReleaseAll(); }
     // Asks the current screen to go back.
     void Back();
     void ToggleFullscreen();
@@ -121,6 +125,7 @@ private:
     // The window's place before fullscreen, kept as the one to remember.
     int m_normal[4] = {0, 0, 0, 0};
     Tolva::TouchEvent m_touch;
+    HeldKeys m_heldKeys;
     Tolva::GameManager *m_manager = nullptr;
 };
 

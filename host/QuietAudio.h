@@ -1,5 +1,6 @@
 // Keeps the audio libraries' complaints (no sound card, no sound server) off
-// the terminal; the game says in one line of its own that it runs muted.
+// the terminal; the game says in one line of its own that it plays without
+// sound effects.
 #pragma once
 
 namespace SnapmawHost {

@@ -3,7 +3,6 @@
 #include "engine/app/GameManager.h"
 #include "engine/core/Random.h"
 #include "engine/audio/Song.h"
-#include "engine/audio/SoundManager.h"
 #include "engine/app/ContentCheck.h"
 #include "engine/core/Report.h"
 #include "engine/core/Util.h"
@@ -22,7 +21,9 @@
 #include <unistd.h>
 
 #include <climits>
+#include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <string>
 
@@ -33,7 +34,6 @@
 namespace {
 
 SnapmawHost::StartupTimes *g_times = nullptr;
-bool g_reportNoSound = false; // said once the sound device has been asked for
 
 // The folder that holds the program, ending with '/'; empty when unknown.
 std::string ProgramFolder()
@@ -64,6 +64,32 @@ const char *HomeFolder()
     return entry != nullptr ? entry->pw_dir : nullptr;
 }
 
+// The folder the program was started in, for paths shown as the user types them.
+std::string StartFolder()
+{
+    char path[PATH_MAX];
+    return getcwd(path, sizeof path) != nullptr ? std::string(path) : std::string();
+}
+
+// The toolkit's fatal errors (a display that cannot be opened) in the
+// program's one form.
+[[noreturn]] void ToolkitFatal(const char *format, ...)
+{
+    char message[512];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(message, sizeof message, format, args);
+    va_end(args);
+    const char *display = std::getenv("DISPLAY");
+    if (std::strncmp(message, "Can't open display", 18) == 0) {
+        std::fprintf(stderr, "snapmaw: display %s: cannot be opened; the game needs a running X server\n",
+                     display != nullptr ? display : "");
+    } else {
+        std::fprintf(stderr, "snapmaw: the window system: %s\n", message);
+    }
+    std::exit(1);
+}
+
 // Content is read from the content folder, which becomes the working folder;
 // the player's files go to the documents folder, made when missing.
 SnapmawHost::Folders PrepareFolders()
@@ -75,8 +101,10 @@ SnapmawHost::Folders PrepareFolders()
         Tolva::Report(folders.content.c_str(), "cannot enter the game's folder");
     }
     Tolva::PathBuilder::Instance()->SetPrefix(Tolva::PathKind_Document, folders.documents.c_str());
-    if (!SnapmawHost::MakeFolders(folders.documents) || access(folders.documents.c_str(), W_OK) != 0) {
-        Tolva::Report(folders.documents.c_str(), "cannot be written; settings and high scores will not be kept");
+    const std::string problem = SnapmawHost::FolderProblem(folders.documents);
+    if (!problem.empty()) {
+        Tolva::Report(folders.documents.c_str(), "cannot be written (%s); settings and high scores will not be kept",
+                      problem.c_str());
     }
     return folders;
 }
@@ -103,12 +131,6 @@ void Idle(void *data)
     }
     Tolva::GameManager *manager = Tolva::GameManager::Instance();
     g_times->AfterFrame(manager, window->IsDrawing());
-    if (g_reportNoSound && manager->IsAudioStarted()) {
-        g_reportNoSound = false;
-        if (!manager->GetSoundManager()->IsOpen()) {
-            Tolva::Report(nullptr, "no sound device could be opened; the game runs muted");
-        }
-    }
     const int64_t now = Tolva::MonotonicNanoseconds();
     int64_t pause = kMinimumPause;
     if (!window->SwapsAtRefresh() || !window->IsDrawing()) {
@@ -160,13 +182,15 @@ int main(int argc, char **argv)
     }
 
     SnapmawHost::InstallQuitSignals();
+    const std::string startFolder = StartFolder();
     const SnapmawHost::Folders folders = PrepareFolders();
 
     const char *display = std::getenv("DISPLAY");
     if (display == nullptr || display[0] == 0) {
-        std::fprintf(stderr, "snapmaw: there is no display to open the game window on\n");
+        std::fprintf(stderr, "snapmaw: DISPLAY: is not set; there is no display to open the game window on\n");
         return 1;
     }
+    Fl::fatal = ToolkitFatal;
 
     if (options.mute) {
         // Silent outputs that still run in real time, so the game plays as usual.
@@ -181,7 +205,6 @@ int main(int argc, char **argv)
     // The splash's first frame draws nothing (everything on it fades in):
     // the shader compiler's first run waits for the frames after it.
     Tolva::Renderer::DeferShaderCheck(true);
-    g_reportNoSound = !options.mute;
     SnapmawHost::MainWindow *window = new SnapmawHost::MainWindow(kind, folders.documents);
     Tolva::GameManager::Instance()->SetDecodingThread(true);
     // A test may fix the random numbers (the biting tooth, the shuffles) so
@@ -192,9 +215,13 @@ int main(int argc, char **argv)
     times.Mark("window made");
     window->ShowAndPrepare(options.fullscreen);
     times.Mark("window shown");
+    // The watch names the folder and its files as the user would type them
+    // where the program was started.
+    const char *resources = Tolva::PathBuilder::Instance()->Prefix(Tolva::PathKind_Resource).CStr();
     SnapmawHost::ContentWatch *watch =
-        options.watch ? new SnapmawHost::ContentWatch(Tolva::PathBuilder::Instance()->Prefix(Tolva::PathKind_Resource).CStr(),
-                                                      Snapmaw::kContentNames)
+        options.watch ? new SnapmawHost::ContentWatch(
+                            resources, SnapmawHost::ShownPath(resources, StartFolder(), startFolder).c_str(),
+                            Snapmaw::kContentNames)
                       : nullptr;
     Fl::add_idle(Idle, window);
     const int result = Fl::run();

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs every fuzz target for the given number of seconds each (by hand, not in
-# CI) and reports per target: executions, coverage, corpus growth and findings.
+# CI) and reports per target: executions, coverage (from the seeds alone and at
+# the end), corpus growth and findings.
 # Usage: scripts/fuzz-long.sh SECONDS [TARGET...]
 # New inputs and findings stay under build-fuzz/long/<target>/ for a look; the
 # seed corpus in the tree is never changed.
@@ -41,8 +42,9 @@ for target in "${targets[@]}"; do
   # In one process (the GL targets pay for their context once); a finding ends
   # that target's run and is kept.
   status=0
+  # Any one allocation of 256 MB or more is a finding (an allocation bomb).
   build-fuzz/tests/fuzz/fuzz_$target -max_total_time="$seconds" -max_len=65536 -timeout=10 \
-    -rss_limit_mb=4096 -print_final_stats=1 \
+    -rss_limit_mb=4096 -malloc_limit_mb=256 -print_final_stats=1 \
     -artifact_prefix="$out/findings/" "$out/corpus" "tests/fuzz/corpus/$target" >"$out/log" 2>&1 || status=$?
   # libFuzzer's last status lines: "#N ... cov: C ft: F corp: K/..." and the final stats.
   executions="$(grep -Eo 'stat::number_of_executed_units: *[0-9]+' "$out/log" | tail -n 1 | grep -Eo '[0-9]+$' || true)"
@@ -50,11 +52,12 @@ for target in "${targets[@]}"; do
     executions="$(grep -Eo '^#[0-9]+' "$out/log" | tail -n 1 | tr -d '#' || true)"
   fi
   coverage="$(grep -Eo 'cov: [0-9]+' "$out/log" | tail -n 1 | grep -Eo '[0-9]+' || true)"
+  seeded="$(grep -E 'INITED' "$out/log" | grep -Eo 'cov: [0-9]+' | head -n 1 | grep -Eo '[0-9]+' || true)"
   features="$(grep -Eo 'ft: [0-9]+' "$out/log" | tail -n 1 | grep -Eo '[0-9]+' || true)"
   corpus="$(find "$out/corpus" -type f | wc -l)"
   findings="$(find "$out/findings" -type f | wc -l)"
   [ "$findings" -gt 0 ] && found=1
-  line="fuzz_$target: ${executions:-?} executions, coverage ${coverage:-?} edges (${features:-?} features), $corpus new inputs, $findings findings"
+  line="fuzz_$target: ${executions:-?} executions, coverage ${coverage:-?} edges (${seeded:-?} from the seeds; ${features:-?} features), $corpus new inputs, $findings findings"
   [ "$status" -ne 0 ] && [ "$findings" -eq 0 ] && line="$line (libFuzzer ended with status $status; see $out/log)"
   echo "$line"
   summary+=("$line")

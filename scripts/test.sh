@@ -33,8 +33,9 @@ for entry in "${fuzz_runs[@]}"; do
   runs="${entry##*:}"
   scratch="$(mktemp -d)"
   # New inputs go to the scratch folder; the seed corpus in the tree stays as it is.
-  # A finding is kept under build-fuzz/ and fails the run.
-  if ! build-fuzz/tests/fuzz/fuzz_$target -runs="$runs" -max_len=8192 -seed=1 \
+  # A finding is kept under build-fuzz/ and fails the run. Any one allocation
+  # of 256 MB or more is a finding too: no file may make the game take that.
+  if ! build-fuzz/tests/fuzz/fuzz_$target -runs="$runs" -max_len=8192 -seed=1 -malloc_limit_mb=256 \
       -artifact_prefix=build-fuzz/ "$scratch" "tests/fuzz/corpus/$target" >"$scratch.log" 2>&1; then
     cat "$scratch.log"
     echo "fuzz_$target found a fault"

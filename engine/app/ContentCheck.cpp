@@ -157,6 +157,7 @@ public:
         return false;
     }
     bool Reload() override { return false; }
+    bool NotesOnly() const override { return true; }
 
 private:
     bool *m_asked;
@@ -192,16 +193,19 @@ bool ReadListing(const char *folder, std::vector<ContentProblem> &problems, std:
         return false;
     }
     ResourceParser parser(nullptr, &check);
-    parser.Parse(text.CStr());
+    if (!parser.Parse(text.CStr(), text.Length())) {
+        check.Problem(Severity_Error, parser.ErrorLine(), parser.Error());
+    }
     return true;
 }
 
 // Whether the engine's reader for the kind takes the file; `why` says what is wrong.
-// Lines of a model outside the reader's subset become warnings at their line.
+// Lines of a model outside the reader's subset become warnings at their line;
+// a fault that leaves the model partial (which the game refuses) an error.
 void NoteModelLine(const WavefrontParser::Notice &notice, void *user)
 {
     FileCheck(*static_cast<std::vector<ContentProblem> *>(user), notice.path)
-        .Problemf(Severity_Warning, notice.line, "%s", notice.what);
+        .Problemf(notice.partial ? Severity_Error : Severity_Warning, notice.line, "%s", notice.what);
 }
 
 bool ReadsAs(ResourceKind kind, const std::string &path, const char *&why, std::vector<ContentProblem> &problems)
@@ -245,11 +249,11 @@ bool ReadsAs(ResourceKind kind, const std::string &path, const char *&why, std::
         Model *model = new Model(0);
         WavefrontParser parser;
         parser.SetNoticeHandler(NoteModelLine, &problems);
-        model->LoadFromFile(file, parser);
-        const bool empty = model->Meshes().Count() == 0 && model->Children().Count() == 0;
+        const bool loaded = model->LoadFromFile(file, parser);
         model->Release();
-        why = "reads as a model without any mesh";
-        return !empty;
+        why = parser.Failed() ? "is only part of a model (see its errors); the game does not use it"
+                              : "reads as a model without any mesh";
+        return loaded;
     }
     case ResourceKind_None:
         break;
@@ -273,9 +277,13 @@ void CheckListedFiles(const char *folder, std::vector<ContentProblem> &problems,
         }
         const std::string path = Join(folder, item.fileName);
         struct stat info;
-        if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
-            check.Problemf(Severity_Error, item.line, "%s file '%s' does not exist", KindWord(item.kind),
-                           item.fileName.c_str());
+        const bool there = stat(path.c_str(), &info) == 0;
+        if (!there || !S_ISREG(info.st_mode)) {
+            const char *what = !there                  ? "does not exist"
+                               : S_ISDIR(info.st_mode) ? "is a folder, not a file"
+                                                       : "is not a regular file";
+            check.Problemf(Severity_Error, item.line, "%s file '%s' %s", KindWord(item.kind), item.fileName.c_str(),
+                           what);
             continue;
         }
         const char *why = "";
@@ -343,7 +351,7 @@ void CheckParticles(const std::string &path, std::vector<ContentProblem> &proble
     }
     ParticleEffect_Combi effects;
     effects.SetCheck(&check);
-    effects.LoadText(text.CStr());
+    effects.LoadText(text.CStr(), text.Length());
     CheckUses(check, listing, code);
 }
 

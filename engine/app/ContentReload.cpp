@@ -27,13 +27,22 @@ bool EndsWithFile(const StringDyn &path, const char *fileName)
 
 } // namespace
 
-bool ReloadContentFile(const char *fileName, const ContentCodeNames &code, FILE *messages)
+bool ReloadContentFile(const char *fileName, const ContentCodeNames &code, FILE *messages, const char *shownFolder)
 {
-    const char *folder = PathBuilder::Instance()->Prefix(PathKind_Resource).CStr();
+    const std::string folder = PathBuilder::Instance()->Prefix(PathKind_Resource).CStr();
+    const std::string shownText = (shownFolder != nullptr ? std::string(shownFolder) : folder) + fileName;
+    const char *shown = shownText.c_str();
     std::vector<ContentProblem> problems;
-    if (CheckContentFile(folder, fileName, code, problems) != kContentClean) {
+    if (CheckContentFile(folder.c_str(), fileName, code, problems) != kContentClean) {
+        if (shownFolder != nullptr) {
+            for (ContentProblem &problem : problems) {
+                if (problem.file.compare(0, folder.size(), folder) == 0) {
+                    problem.file = shownFolder + problem.file.substr(folder.size());
+                }
+            }
+        }
         PrintContentProblems(problems, kContentErrors, messages);
-        std::fprintf(messages, "%s: kept the previous version\n", fileName);
+        std::fprintf(messages, "%s: kept the previous version\n", shown);
         std::fflush(messages);
         return false;
     }
@@ -41,13 +50,13 @@ bool ReloadContentFile(const char *fileName, const ContentCodeNames &code, FILE 
     if (length > 4 && std::strcmp(fileName + length - 4, ".xml") == 0) {
         GameState *state = GameManager::Instance()->CurrentState();
         const unsigned count = state != nullptr ? state->ReloadLayouts(fileName) : 0;
-        std::fprintf(messages, "%s: reloaded (%u layout%s on screen)\n", fileName, count, count == 1 ? "" : "s");
+        std::fprintf(messages, "%s: reloaded (%u layout%s on screen)\n", shown, count, count == 1 ? "" : "s");
         std::fflush(messages);
         return true;
     }
     if (length > 4 && std::strcmp(fileName + length - 4, ".pfx") == 0) {
         const unsigned count = ParticleEffect_Combi::ReloadFile(fileName);
-        std::fprintf(messages, "%s: reloaded (%u particle effect%s)\n", fileName, count, count == 1 ? "" : "s");
+        std::fprintf(messages, "%s: reloaded (%u particle effect%s)\n", shown, count, count == 1 ? "" : "s");
         std::fflush(messages);
         return true;
     }
@@ -62,7 +71,7 @@ bool ReloadContentFile(const char *fileName, const ContentCodeNames &code, FILE 
         }
     }
     if (count > 0) {
-        std::fprintf(messages, "%s: reloaded\n", fileName);
+        std::fprintf(messages, "%s: reloaded\n", shown);
         std::fflush(messages);
     }
     return true;

@@ -12,7 +12,10 @@ namespace Tolva {
 // into the current screen's layouts made from it (and re-entered), a texture,
 // sound or other listed resource is read again into its loaded object. A file
 // with errors is left unread, so the previous version stays, and the
-// checker's messages for it go to `messages`. Answers whether it was taken.
-bool ReloadContentFile(const char *fileName, const ContentCodeNames &code, FILE *messages);
+// checker's messages for it go to `messages`, which name the file inside
+// `shownFolder` (the resource folder as the user would type it; the folder as
+// the engine knows it when null). Answers whether it was taken.
+bool ReloadContentFile(const char *fileName, const ContentCodeNames &code, FILE *messages,
+                       const char *shownFolder = nullptr);
 
 } // namespace Tolva

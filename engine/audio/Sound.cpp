@@ -71,9 +71,11 @@ bool ReadWavLayout(const unsigned char *bytes, size_t size, WavLayout &layout)
         return false;
     }
     const uint64_t first = dataHeader + 8;
+    // A data chunk that claims more bytes than the file holds is damaged:
+    // refused, like every other header that overstates the file.
     uint64_t count = Read32(bytes + dataHeader + 4);
     if (count > size - first) {
-        count = size - first; // claims more than the file holds: keep what is there
+        return false;
     }
     const unsigned frameBytes = channels * (sixteenBits ? 2u : 1u);
     count -= count % frameBytes;

@@ -14,6 +14,7 @@ struct ReportState {
     std::string program = "tolva";
     ReportSink sink = nullptr;
     std::set<std::string> printed;
+    unsigned calls = 0;
 };
 
 // Never destroyed: stores that save in their destructors at program end may
@@ -49,6 +50,7 @@ void Report(const char *subject, const char *format, ...)
     va_end(args);
 
     ReportState &state = State();
+    ++state.calls;
     std::string line = state.program;
     if (subject != nullptr && subject[0] != '\0') {
         line += ": ";
@@ -67,6 +69,11 @@ void Report(const char *subject, const char *format, ...)
     } else {
         std::fprintf(stderr, "%s\n", line.c_str());
     }
+}
+
+unsigned ReportCalls()
+{
+    return State().calls;
 }
 
 void ResetReports()

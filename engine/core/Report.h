@@ -20,6 +20,10 @@ void SetReportSink(ReportSink sink);
 // A null or empty subject leaves out that part.
 void Report(const char *subject, const char *format, ...) __attribute__((format(printf, 2, 3)));
 
+// How many reports were made so far, printed or not: a caller that only adds
+// a general word after a loader tells by it whether the loader already spoke.
+unsigned ReportCalls();
+
 // Forgets which reports were printed (tests, and a content reload that should
 // speak again about a file that is still broken).
 void ResetReports();

@@ -149,8 +149,8 @@ void HighScores::Load()
     m_tableId = 0;
     m_entryIndex = 0;
     StringDyn text;
-    if (text.LoadFromFile(m_path.CStr(), kFileLimit_Document)) {
-        Parse(text.CStr());
+    if (text.LoadFromFile(m_path.CStr(), kFileLimit_Document) && !Parse(text.CStr(), text.Length())) {
+        ReportBroken(m_path.CStr(), ErrorLine(), "the scores read before it are kept");
     }
 }
 

@@ -49,8 +49,13 @@ Resource::Resource(ResourceKind kind, NameHash id, const char *path) : m_id(id),
 {
 }
 
-void Resource::ReportDamaged() const
+void Resource::ReportDamaged(unsigned reportsBefore) const
 {
+    // One line per failure: the loader told why, or (for a font) the
+    // registry tells which font stands in for it when it is asked for.
+    if (ReportCalls() != reportsBefore || m_kind == ResourceKind_Font) {
+        return;
+    }
     static const char *const kKinds[] = {"content", "an image", "music", "a sound", "a font", "a model"};
     const unsigned kind = static_cast<unsigned>(m_kind);
     Report(m_path.CStr(), "could not be loaded as %s (damaged, or of a kind that cannot be decoded)",
@@ -67,7 +72,8 @@ bool Resources::LoadList()
 {
     Clear();
     StringDyn text;
-    const StringDyn &path = PathBuilder::Instance()->Build("res.xml", PathKind_Resource);
+    // A copy: the path builder's string is reused while the list is read.
+    const StringDyn path(PathBuilder::Instance()->Build("res.xml", PathKind_Resource).CStr());
     FileRead_Status status = FileRead_Ok;
     if (!text.LoadFromFile(path.CStr(), kFileLimit_Text, &status)) {
         if (status == FileRead_Missing) {
@@ -76,7 +82,11 @@ bool Resources::LoadList()
         return false;
     }
     ResourceParser parser(this);
-    return parser.Parse(text.CStr());
+    if (!parser.Parse(text.CStr(), text.Length())) {
+        parser.ReportBroken(path.CStr(), parser.ErrorLine(), "only the content listed before it is known");
+        return false;
+    }
+    return true;
 }
 
 Resource *Resources::Find(NameHash id) const

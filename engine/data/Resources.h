@@ -56,10 +56,14 @@ public:
 
     NameHash Id() const { return m_id; }
     ResourceKind Kind() const { return m_kind; }
+    // An entry that only notes requests and never loads (the content checker's).
+    virtual bool NotesOnly() const { return false; }
     const StringDyn &Path() const { return m_path; }
     ResourceParam (&Params())[kResourceParams] { return m_params; }
     // Says once that the file is there but its contents could not be used.
-    void ReportDamaged() const;
+    // Says that the file could not be loaded, unless its loader already said
+    // why (a report was made since `reportsBefore`).
+    void ReportDamaged(unsigned reportsBefore) const;
     const ResourceParam (&Params() const)[kResourceParams] { return m_params; }
 
 private:
@@ -105,9 +109,10 @@ public:
         }
         T *object = new T(Id());
         object->SetParams(Params());
+        const unsigned reports = ReportCalls();
         if (!object->Load(file)) {
             object->Release();
-            ReportDamaged();
+            ReportDamaged(reports);
             return false;
         }
         m_object = object;
@@ -127,8 +132,9 @@ public:
             return true;
         }
         FileData file(Path().CStr(), PathKind_Full);
+        const unsigned reports = ReportCalls();
         if (!m_object->Load(file)) {
-            ReportDamaged();
+            ReportDamaged(reports);
             return false;
         }
         return true;
@@ -163,8 +169,10 @@ public:
     // The first entry with this id, or null.
     Resource *Find(NameHash id) const;
     // The loaded object of the first entry with this id that holds a T; null
-    // when there is none or it fails to load. The caller takes its own
-    // reference (through a SmartPointer).
+    // when there is none or it fails to load. A font that fails to load is
+    // replaced by the first other listed font that loads, so that no label
+    // vanishes; that is reported once. The caller takes its own reference
+    // (through a SmartPointer).
     template <class T>
     T *Get(NameHash id)
     {
@@ -175,7 +183,10 @@ public:
             }
             auto *typed = dynamic_cast<TResource<T> *>(entry);
             if (typed != nullptr) {
-                return typed->Load() ? typed->Object() : nullptr;
+                if (typed->Load()) {
+                    return typed->Object();
+                }
+                return entry->Kind() == ResourceKind_Font && !entry->NotesOnly() ? StandIn<T>(entry) : nullptr;
             }
         }
         return nullptr;
@@ -197,6 +208,22 @@ public:
 
 private:
     Resources() = default;
+
+    // The first other font that loads, in place of `broken`; null when none does.
+    template <class T>
+    T *StandIn(const Resource *broken)
+    {
+        for (unsigned i = 0; i < Count(); ++i) {
+            auto *other = dynamic_cast<TResource<T> *>((*this)[i]);
+            if (other != nullptr && other != broken && other->Kind() == ResourceKind_Font && other->Load()) {
+                Report(broken->Path().CStr(), "could not be loaded as a font (damaged?); %s is used in its place",
+                       other->Path().CStr());
+                return other->Object();
+            }
+        }
+        Report(broken->Path().CStr(), "could not be loaded as a font (damaged?), and no other font can stand in");
+        return nullptr;
+    }
 };
 
 // What a checking read of res.xml learns: problems at lines, and each item

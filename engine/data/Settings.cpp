@@ -39,25 +39,41 @@ Settings::Settings(const char *path) : m_path(path)
 
 void Settings::Load()
 {
+    // Nothing at the path is the first start. A path that cannot even be looked
+    // at (a data folder that is a file, or one that cannot be searched) holds no
+    // settings either: the folder's own failure is told where it is made.
     struct stat info;
-    if (lstat(m_path.CStr(), &info) != 0 && errno == ENOENT) {
-        return; // the first start: the defaults
+    if (lstat(m_path.CStr(), &info) != 0) {
+        // The defaults; where the folder cannot hold a file, saving is not
+        // tried either (told once, where the folder is made).
+        m_folderUnusable = errno != ENOENT;
+        return;
     }
     StringDyn text;
-    if (text.LoadFromFile(m_path.CStr(), kFileLimit_Document)) {
+    FileRead_Status status = FileRead_Ok;
+    if (text.LoadFromFile(m_path.CStr(), kFileLimit_Document, &status)) {
         m_recognised = false;
-        Parse(text.CStr());
+        const bool whole = Parse(text.CStr(), text.Length());
         Release();
-        if (m_recognised) {
+        if (whole && m_recognised) {
             m_savedFlags = m_flags;
             m_fileCurrent = true;
             return;
         }
+        if (!whole) {
+            StringDyn consequence("the defaults are used, and the file will be kept as ");
+            consequence.Append(m_path);
+            consequence.Append(".bad");
+            ReportBroken(m_path.CStr(), ErrorLine(), consequence.CStr());
+        } else {
+            Report(m_path.CStr(), "holds no settings; the defaults are used, and the file will be kept as %s.bad",
+                   m_path.CStr());
+        }
     }
+    // A file that could not be read was reported with its reason; either way
+    // it is kept aside before the first write, and told no more.
     m_flags = 0xFFFFFFFFu;
     m_keepAside = true;
-    Report(m_path.CStr(), "could not be read as settings; the defaults are used, and the file will be kept as %s.bad",
-           m_path.CStr());
 }
 
 Settings::~Settings()
@@ -101,6 +117,9 @@ StringDyn Settings::ToText() const
 
 bool Settings::Save()
 {
+    if (m_folderUnusable) {
+        return false;
+    }
     if (m_keepAside) {
         StringDyn aside(m_path);
         aside.Append(".bad");
@@ -110,7 +129,6 @@ bool Settings::Save()
             return false;
         }
         m_keepAside = false;
-        Report(m_path.CStr(), "the unreadable file was kept as %s; a new one is written", aside.CStr());
     }
     const StringDyn text = ToText();
     if (!ReplaceFile(m_path.CStr(), text.CStr(), text.Length())) {

@@ -48,7 +48,8 @@ public:
     // Replaces the file with the current switches; a failed write keeps the
     // old file whole and is reported. A file that could not be read is first
     // kept aside as "<file>.bad" (one generation), so the user's values in it
-    // are not lost. Answers whether the new file is in place.
+    // are not lost. Answers whether the new file is in place; a file whose
+    // folder could not be looked at is not written (and not reported again).
     bool Save();
 
     bool OnElementStart(StringView name, const StringPairs &attributes) override;
@@ -62,6 +63,8 @@ private:
     bool m_fileCurrent = false;
     // The file there could not be read: it is moved aside before the first write.
     bool m_keepAside = false;
+    // The path cannot be looked at (its folder is a file, or not searchable).
+    bool m_folderUnusable = false;
     // Whether reading met the settings element or a switch.
     bool m_recognised = false;
     StringDyn m_path;

@@ -1,6 +1,10 @@
 #include "engine/data/SimpleXML.h"
 
+#include "engine/core/Report.h"
+
+#include <cstdarg>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -313,6 +317,62 @@ bool StartsWith(const char *p, const char *end, const char *literal, size_t leng
     return static_cast<size_t>(end - p) >= length && std::memcmp(p, literal, length) == 0;
 }
 
+// The first byte in [p, end) that does not belong to well-formed UTF-8
+// (overlong forms, surrogates and code points past U+10FFFF are not), or end.
+const char *FindNonUtf8(const char *p, const char *end)
+{
+    const unsigned char *u = reinterpret_cast<const unsigned char *>(p);
+    const unsigned char *e = reinterpret_cast<const unsigned char *>(end);
+    while (u < e) {
+        // Plain ASCII eight bytes a step.
+        if (e - u >= 8) {
+            uint64_t x = 0;
+            std::memcpy(&x, u, 8);
+            if ((x & kHighs) == 0) {
+                u += 8;
+                continue;
+            }
+        }
+        const unsigned c = *u;
+        if (c < 0x80) {
+            ++u;
+            continue;
+        }
+        int more = 0;
+        unsigned low = 0x80;
+        unsigned high = 0xBF;
+        if (c >= 0xC2 && c <= 0xDF) {
+            more = 1;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            more = 2;
+            low = c == 0xE0 ? 0xA0 : 0x80;
+            high = c == 0xED ? 0x9F : 0xBF;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            more = 3;
+            low = c == 0xF0 ? 0x90 : 0x80;
+            high = c == 0xF4 ? 0x8F : 0xBF;
+        } else {
+            return reinterpret_cast<const char *>(u);
+        }
+        if (e - u <= more || u[1] < low || u[1] > high) {
+            return reinterpret_cast<const char *>(u);
+        }
+        for (int i = 2; i <= more; ++i) {
+            if (u[i] < 0x80 || u[i] > 0xBF) {
+                return reinterpret_cast<const char *>(u);
+            }
+        }
+        u += more + 1;
+    }
+    return end;
+}
+
+// A name as a fault message shows it: at most 40 bytes.
+int Shown(unsigned length)
+{
+    return static_cast<int>(length < 40 ? length : 40);
+}
+
 } // namespace
 
 bool StringPairs::Add(const char *name, const char *value)
@@ -423,13 +483,57 @@ int SimpleXML::Line() const
     return m_line;
 }
 
+void SimpleXML::Fault(const char *at, const char *format, ...)
+{
+    if (!m_error.IsEmpty()) {
+        return;
+    }
+    char message[256];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(message, sizeof message, format, args);
+    va_end(args);
+    m_error.Assign(message);
+    m_errorLine = LineAt(at);
+}
+
+void SimpleXML::ReportBroken(const char *path, int line, const char *consequence) const
+{
+    StringDyn subject(path != nullptr ? path : "");
+    subject.Append(":");
+    char number[16];
+    std::snprintf(number, sizeof number, "%d", line);
+    subject.Append(number);
+    Report(subject.CStr(), "%s; %s", m_error.CStr(), consequence);
+}
+
+int SimpleXML::LineAt(const char *at) const
+{
+    int line = 1;
+    for (const char *c = m_begin; c < at; ++c) {
+        if (*c == '\n' || (*c == '\r' && c[1] != '\n')) {
+            ++line;
+        }
+    }
+    return line;
+}
+
+bool SimpleXML::Parse(const char *text)
+{
+    return Parse(text, text != nullptr ? std::strlen(text) : 0);
+}
+
 // The whole reading loop is compiled as one piece, every construct's reader
 // inlined into it: no calls but the callbacks' between two tags.
 #if defined(__GNUC__)
 __attribute__((flatten))
 #endif
-bool SimpleXML::Parse(const char *text)
+bool SimpleXML::Parse(const char *text, size_t length)
 {
+    m_error.Clear();
+    m_errorLine = 0;
+    m_open.clear();
+    m_sawRoot = false;
     m_inProlog = true;
     m_done = false;
     m_rootClosed = false;
@@ -440,12 +544,17 @@ bool SimpleXML::Parse(const char *text)
     if (text == nullptr) {
         return false;
     }
-    m_end = text + std::strlen(text);
+    // A zero among the bytes ends the text there; the first byte that is not
+    // UTF-8 ends the reading at the tag or text that holds it.
+    const char *zero = static_cast<const char *>(std::memchr(text, 0, length));
+    m_end = zero != nullptr ? zero : text + length;
+    m_stop = FindNonUtf8(text, m_end);
+    m_begin = text;
     m_tagStart = text;
     m_lineScan = text;
     m_line = 1;
     const char *p = text;
-    while (p != nullptr && !m_done) {
+    while (p != nullptr && !m_done && p <= m_stop) {
         const char *open = nullptr;
         if (m_inProlog) {
             open = Find(p, m_end, '<');
@@ -457,6 +566,9 @@ bool SimpleXML::Parse(const char *text)
                     ++from;
                 }
                 if (*from == '<') {
+                    if (from > m_stop) {
+                        break; // a construct that starts past bad bytes is not read
+                    }
                     m_tagStart = from;
                     p = ReadTag(from + 1);
                     continue;
@@ -487,16 +599,34 @@ bool SimpleXML::Parse(const char *text)
         if (open == nullptr) {
             break; // text that no tag follows is never delivered
         }
+        if (open > m_stop) {
+            break;
+        }
         m_tagStart = open;
         p = ReadTag(open + 1);
+    }
+    // The first fault met on the way stands; then bad bytes, then where the
+    // text ended.
+    if (m_stop < m_end) {
+        Fault(m_stop, "bytes that are not UTF-8 text");
+    } else if (zero != nullptr) {
+        Fault(zero, "a zero byte: this is not a text file");
+    } else if (p == nullptr) {
+        Fault(m_tagStart, "the text ends inside a tag");
+    } else if (!m_open.empty()) {
+        const OpenElement &open = m_open.back();
+        Fault(open.name - 1, "element <%.*s> is not closed", Shown(open.length), open.name);
+    } else if (!m_sawRoot) {
+        Fault(m_end, "no root element: this is not an XML document");
     }
     // The text belongs to the caller and may go once Parse returns.
     m_tagStart = nullptr;
     m_lineScan = nullptr;
-    if (m_rootClosed) {
+    m_open.clear();
+    if (m_rootClosed && m_error.IsEmpty()) {
         OnDocumentEnd();
     }
-    return true;
+    return m_error.IsEmpty();
 }
 
 const char *SimpleXML::ReadTag(const char *p)
@@ -532,6 +662,7 @@ const char *SimpleXML::ReadTag(const char *p)
     }
     p = ScanTo<kNameEnd>(p, m_end);
     StringView nameView(name, static_cast<unsigned>(p - name));
+    m_rawName = OpenElement{name, static_cast<unsigned>(p - name)};
     if (*name == '\r') {
         m_name.Clear();
         AppendLines(m_name, name, p);
@@ -548,6 +679,13 @@ const char *SimpleXML::ReadAttributes(const char *p, StringView name)
             ++p;
         }
         if (*p == '>') {
+            m_sawRoot = true;
+            if (m_open.size() >= static_cast<size_t>(kMaxDepth)) {
+                Fault(m_rawName.name - 1, "elements nested deeper than %d", kMaxDepth);
+                m_done = true;
+                return p + 1;
+            }
+            m_open.push_back(m_rawName);
             ++m_depth;
             OnElementStart(name, m_attributes);
             return p + 1;
@@ -659,6 +797,25 @@ const char *SimpleXML::ReadEndTag(const char *p)
         AppendLines(m_name, p, close);
         name = m_name;
     }
+    // The name as written, without the blanks allowed before the ">".
+    const char *rawEnd = close;
+    while (rawEnd > p && Is(rawEnd[-1], kBlank)) {
+        --rawEnd;
+    }
+    const unsigned rawLength = static_cast<unsigned>(rawEnd - p);
+    if (m_open.empty()) {
+        Fault(m_tagStart, "end tag </%.*s> without an open element", Shown(rawLength), p);
+        m_done = true;
+        return close + 1;
+    }
+    const OpenElement open = m_open.back();
+    if (open.length != rawLength || std::memcmp(open.name, p, rawLength) != 0) {
+        Fault(m_tagStart, "end tag </%.*s> does not match <%.*s> of line %d", Shown(rawLength), p,
+              Shown(open.length), open.name, LineAt(open.name));
+        m_done = true;
+        return close + 1;
+    }
+    m_open.pop_back();
     --m_depth;
     if (m_depth == 0) {
         m_done = true;
@@ -675,6 +832,7 @@ const char *SimpleXML::EndEmptyTag(const char *p, StringView name)
         return nullptr;
     }
     p += (*p == '\r' && p + 1 < m_end && p[1] == '\n') ? 2 : 1;
+    m_sawRoot = true;
     OnElementStart(name, m_attributes);
     OnElementEnd(name);
     if (m_depth == 0) {

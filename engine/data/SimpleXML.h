@@ -1,14 +1,20 @@
 // The event-driven reader behind every markup file: it walks the text once and
 // calls back when an element starts or ends and when text has been collected.
-// It understands the XML these files use and never fails on malformed input;
-// bad input only yields fewer or odd callbacks. Declarations and processing
+// It understands the XML these files use. Declarations and processing
 // instructions are skipped (a DOCTYPE with its internal subset), and reading
-// goes on where they began.
+// goes on where they began. A broken document (no root element, the text
+// ending inside a tag or an element, an end tag that does not match, elements
+// nested too deep, a zero byte or bytes that are not UTF-8) makes Parse answer
+// false and names the first fault and its line; the callbacks made until then
+// stand, and reading stops at a fault found on the way.
 #pragma once
 
 #include "engine/core/Array.h"
 #include "engine/core/String.h"
 #include "engine/core/StringView.h"
+
+#include <cstddef>
+#include <vector>
 
 namespace Tolva {
 
@@ -98,8 +104,24 @@ public:
     virtual bool OnText(StringView /*text*/) { return true; }
     virtual ~SimpleXML() = default;
 
-    // Reads a zero-terminated text; answers false only for a null pointer.
+    // The deepest nesting of elements read; a deeper element is a fault.
+    static constexpr int kMaxDepth = 1000;
+
+    // Reads a zero-terminated text; answers false for a null pointer (no
+    // callback is made) and for a broken document (see Error).
     virtual bool Parse(const char *text);
+    // Reads the `length` bytes at `text`, which are followed by a zero, as a
+    // whole file: a zero among them is a fault at its line, not the end.
+    bool Parse(const char *text, size_t length);
+
+    // After a Parse that answered false for a text: what is wrong and the
+    // 1-based line where it is (where an element that is not closed opened).
+    // Empty and 0 after a whole document.
+    const char *Error() const { return m_error.CStr(); }
+    int ErrorLine() const { return m_errorLine; }
+    // Tells the user once about the broken document at `path`, as
+    // "<path>:<line>: <error>; <consequence>" (`line` as the file was written).
+    void ReportBroken(const char *path, int line, const char *consequence) const;
     // Frees the reader's working memory.
     virtual void Release();
 
@@ -129,6 +151,15 @@ private:
     const char *ReadVerbatim(const char *p);
     const char *SkipDeclaration(const char *p, bool doctype);
     void DecodeEntity(const char *name, const char *end, StringDyn &value);
+    // Records the first fault of the parse, at `at` in the text.
+    void Fault(const char *at, const char *format, ...) __attribute__((format(printf, 3, 4)));
+    int LineAt(const char *at) const;
+
+    // An element that is open: its name as written, just after its "<".
+    struct OpenElement {
+        const char *name;
+        unsigned length;
+    };
 
     const char *m_end = nullptr;
     bool m_inProlog = true; // before the root element: text is not collected
@@ -146,6 +177,14 @@ private:
     StringDyn m_text; // text with its line ends folded, or a value dropped
     StringDyn m_entityName;
     StringPairs m_attributes;
+    const char *m_begin = nullptr;
+    // Where reading stops: the first byte that is not UTF-8, or the end.
+    const char *m_stop = nullptr;
+    std::vector<OpenElement> m_open;
+    OpenElement m_rawName = {nullptr, 0}; // of the start tag being read
+    bool m_sawRoot = false;
+    StringDyn m_error;
+    int m_errorLine = 0;
 };
 
 } // namespace Tolva

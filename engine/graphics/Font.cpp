@@ -7,6 +7,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_GLYPH_H
+#include FT_OUTLINE_H
 
 #include "engine/graphics/Renderer.h"
 
@@ -26,6 +27,9 @@ unsigned g_libraryUsers = 0;
 constexpr float kNoLimit = 10000000.0f;
 constexpr float k26Dot6 = 0.015625f;
 constexpr int kGlyphGap = 8;
+// The widest and tallest glyph drawn, in multiples of the pixel size; a larger
+// one is left out (it would not fit any atlas anyway).
+constexpr unsigned kMaxGlyphSides = 8;
 
 FT_Face Face(void *face)
 {
@@ -123,7 +127,15 @@ bool Font::Rasterise(int code, Glyph_TextGL &glyph, unsigned char *&pixels, int 
     FT_Face face = Face(m_face);
     const FT_UInt index = FT_Get_Char_Index(face, static_cast<FT_ULong>(code));
     FT_Glyph ftGlyph = nullptr;
-    if (FT_Load_Glyph(face, index, FT_LOAD_RENDER) != 0 || FT_Get_Glyph(face->glyph, &ftGlyph) != 0) {
+    // The outline is measured before it is drawn: a damaged font can give a
+    // glyph coordinates that would take a bitmap of a gigabyte.
+    if (FT_Load_Glyph(face, index, FT_LOAD_NO_BITMAP) != 0 || face->glyph->format != FT_GLYPH_FORMAT_OUTLINE) {
+        return false;
+    }
+    FT_BBox box;
+    FT_Outline_Get_CBox(&face->glyph->outline, &box);
+    const FT_Pos limit = static_cast<FT_Pos>(kMaxGlyphSides * m_pixelSize) * 64;
+    if (box.xMax - box.xMin > limit || box.yMax - box.yMin > limit || FT_Get_Glyph(face->glyph, &ftGlyph) != 0) {
         return false;
     }
     if (FT_Glyph_To_Bitmap(&ftGlyph, FT_RENDER_MODE_NORMAL, nullptr, 1) != 0) {
@@ -230,6 +242,7 @@ bool Font::LoadFromFile(const FileData &file)
 
         int x = 0;
         int y = 0;
+        int drawn = 0; // glyphs with pixels in the atlas
         const float l = static_cast<float>(side);
         for (unsigned i = 0; i < kAsciiGlyphs; ++i) {
             Glyph_TextGL &glyph = m_ascii[i];
@@ -256,8 +269,13 @@ bool Font::LoadFromFile(const FileData &file)
                 glyph.s1 = static_cast<float>(x + w) / l;
                 glyph.t1 = static_cast<float>(y + h) / l;
                 x += w + kGlyphGap;
+                drawn += w > 0 && h > 0 ? 1 : 0;
             }
             std::free(pixels);
+        }
+        // A damaged face can open and still draw no letter at all: no font.
+        if (drawn == 0) {
+            break;
         }
 
         ClearGLErrors();

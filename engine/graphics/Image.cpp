@@ -4,8 +4,11 @@
 // jpeglib.h needs size_t and FILE declared first.
 #include <cstdio>
 #include <jpeglib.h>
+#include <jerror.h>
 
+#include <atomic>
 #include <csetjmp>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -20,6 +23,67 @@ bool SizeAllowed(unsigned long width, unsigned long height)
 }
 
 // ---- PNG ----------------------------------------------------------------
+
+uint32_t ReadBig32(const unsigned char *p)
+{
+    return (static_cast<uint32_t>(p[0]) << 24) | (static_cast<uint32_t>(p[1]) << 16) |
+           (static_cast<uint32_t>(p[2]) << 8) | static_cast<uint32_t>(p[3]);
+}
+
+// Walks the chunks after the signature before libpng sees any: every chunk's
+// length, type and CRC must lie inside the file, so that no chunk can make the
+// decoder take memory for bytes the file does not hold. The walk ends at IEND;
+// a file that ends cleanly between two chunks is left to the decoder.
+//
+// The picture's rows must also fit what its image data can inflate to (at most
+// about 1032 bytes from one, deflate's limit), so that a header that claims a
+// large picture over a few bytes of data takes no memory for its pixels.
+bool ChunksFitTheFile(const unsigned char *bytes, size_t size)
+{
+    size_t at = 8;
+    uint64_t rawBytes = 0;
+    uint64_t dataBytes = 0;
+    while (size - at >= 12) {
+        const uint32_t length = ReadBig32(bytes + at);
+        if (length > 0x7FFFFFFFu || length > size - at - 12) {
+            return false;
+        }
+        const unsigned char *type = bytes + at + 4;
+        if (std::memcmp(type, "IHDR", 4) == 0 && length >= 10) {
+            // Samples per pixel by colour type: grey, -, RGB, palette, grey+alpha, -, RGBA.
+            static const unsigned kChannels[7] = {1, 0, 3, 1, 2, 0, 4};
+            const uint64_t width = ReadBig32(type + 4);
+            const uint64_t height = ReadBig32(type + 8);
+            if (width > static_cast<uint64_t>(kMaxImageSide) || height > static_cast<uint64_t>(kMaxImageSide)) {
+                return false;
+            }
+            const unsigned depth = type[12];
+            const unsigned colour = type[13];
+            const uint64_t bits = width * (colour < 7 ? kChannels[colour] : 4) * depth;
+            rawBytes = height * (1 + (bits + 7) / 8);
+        } else if (std::memcmp(type, "IDAT", 4) == 0) {
+            dataBytes += length;
+        } else if (std::memcmp(type, "IEND", 4) == 0) {
+            break;
+        }
+        at += 12 + static_cast<size_t>(length);
+    }
+    if (at != size && (size - at < 12 || std::memcmp(bytes + at + 4, "IEND", 4) != 0)) {
+        return false;
+    }
+    // Interlaced rows add a filter byte per row of each pass: a little slack.
+    return rawBytes <= dataBytes * 1040 + 4096;
+}
+
+// Ancillary chunks the decoder has no use for: libpng skips them unread (their
+// CRC is still taken) instead of keeping text, profiles or histograms.
+const png_byte kIgnoredChunks[] = {
+    'b', 'K', 'G', 'D', '\0', 'c', 'H', 'R', 'M', '\0', 'e', 'X', 'I', 'f', '\0', 'g', 'A', 'M', 'A', '\0',
+    'h', 'I', 'S', 'T', '\0', 'i', 'C', 'C', 'P', '\0', 'i', 'T', 'X', 't', '\0', 'o', 'F', 'F', 's', '\0',
+    'p', 'C', 'A', 'L', '\0', 'p', 'H', 'Y', 's', '\0', 's', 'B', 'I', 'T', '\0', 's', 'C', 'A', 'L', '\0',
+    's', 'P', 'L', 'T', '\0', 's', 'R', 'G', 'B', '\0', 't', 'E', 'X', 't', '\0', 't', 'I', 'M', 'E', '\0',
+    'z', 'T', 'X', 't', '\0',
+};
 
 struct PngSource {
     const unsigned char *bytes;
@@ -46,6 +110,31 @@ void PngWarning(png_structp, png_const_charp)
 {
 }
 
+// The largest block any decoder asked for since it was last read (tests).
+std::atomic<size_t> g_largestRequest{0};
+
+void NoteRequest(size_t size)
+{
+    size_t seen = g_largestRequest.load(std::memory_order_relaxed);
+    while (size > seen && !g_largestRequest.compare_exchange_weak(seen, size, std::memory_order_relaxed)) {
+    }
+}
+
+// libpng's own blocks (rows, chunk data, the inflater's state) are small: a
+// request beyond this is refused, and libpng then fails the decode.
+constexpr size_t kMaxPngBlock = 16u * 1024u * 1024u;
+
+png_voidp PngAllocate(png_structp, png_alloc_size_t size)
+{
+    NoteRequest(size);
+    return size <= kMaxPngBlock ? std::malloc(size) : nullptr;
+}
+
+void PngFree(png_structp, png_voidp block)
+{
+    std::free(block);
+}
+
 // Runs the decode; every libpng error lands back here through longjmp, so no
 // object with a destructor lives in this frame.
 bool DecodePngInto(png_structp png, png_infop info, PngSource *source, unsigned char **pixels,
@@ -57,6 +146,9 @@ bool DecodePngInto(png_structp png, png_infop info, PngSource *source, unsigned 
     png_set_read_fn(png, source, PngRead);
     png_set_user_limits(png, kMaxImageSide, kMaxImageSide);
     png_set_chunk_malloc_max(png, 8u * 1024u * 1024u);
+    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, 0);
+    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, kIgnoredChunks,
+                                static_cast<int>(sizeof kIgnoredChunks / 5));
     png_read_info(png, info);
     int depth = 0;
     int colour = 0;
@@ -85,6 +177,7 @@ bool DecodePngInto(png_structp png, png_infop info, PngSource *source, unsigned 
     if (png_get_rowbytes(png, info) != static_cast<size_t>(*width) * 4) {
         return false;
     }
+    NoteRequest(static_cast<size_t>(*width) * *height * 4);
     *pixels = static_cast<unsigned char *>(std::malloc(static_cast<size_t>(*width) * *height * 4));
     *rows = static_cast<png_bytep *>(std::malloc(sizeof(png_bytep) * *height));
     if (*pixels == nullptr || *rows == nullptr) {
@@ -101,6 +194,7 @@ bool DecodePngInto(png_structp png, png_infop info, PngSource *source, unsigned 
 
 struct JpegError {
     jpeg_error_mgr manager;
+    jpeg_progress_mgr progress;
     jmp_buf jump;
 };
 
@@ -113,6 +207,38 @@ void JpegMessage(j_common_ptr)
 {
 }
 
+// Warnings are only counted, except that data ending early makes the file a
+// failure rather than a picture padded with grey.
+void JpegEmit(j_common_ptr info, int level)
+{
+    if (level < 0 && info->err->msg_code == JWRN_JPEG_EOF) {
+        std::longjmp(reinterpret_cast<JpegError *>(info->err)->jump, 1);
+    }
+    if (level < 0) {
+        ++info->err->num_warnings;
+    }
+}
+
+// Even a flat picture takes some bits for each 8x8 block: more pixels than
+// this per byte of the file is a header that claims more than the file holds.
+constexpr unsigned long kMaxJpegPixelsPerByte = 4096;
+
+// The most scans a progressive file may have and the most working memory the
+// library may take besides the pixels: a few hundred bytes can otherwise ask
+// for thousands of passes over a large picture.
+constexpr long kMaxJpegScans = 100;
+constexpr long kMaxJpegWorkingMemory = 128L * 1024L * 1024L;
+
+void JpegProgress(j_common_ptr common)
+{
+    if (common->is_decompressor) {
+        j_decompress_ptr info = reinterpret_cast<j_decompress_ptr>(common);
+        if (info->input_scan_number > kMaxJpegScans) {
+            std::longjmp(reinterpret_cast<JpegError *>(info->err)->jump, 1);
+        }
+    }
+}
+
 bool DecodeJpegInto(jpeg_decompress_struct *info, JpegError *error, const unsigned char *bytes,
                     size_t size, unsigned char **pixels, unsigned char **row)
 {
@@ -120,11 +246,16 @@ bool DecodeJpegInto(jpeg_decompress_struct *info, JpegError *error, const unsign
         return false;
     }
     jpeg_create_decompress(info);
+    info->mem->max_memory_to_use = kMaxJpegWorkingMemory;
+    error->progress.progress_monitor = JpegProgress;
+    info->progress = &error->progress;
     jpeg_mem_src(info, bytes, static_cast<unsigned long>(size));
     if (jpeg_read_header(info, TRUE) != JPEG_HEADER_OK) {
         return false;
     }
-    if (info->num_components != 3 || !SizeAllowed(info->image_width, info->image_height)) {
+    if (info->num_components != 3 || !SizeAllowed(info->image_width, info->image_height) ||
+        static_cast<unsigned long long>(info->image_width) * info->image_height >
+            static_cast<unsigned long long>(size) * kMaxJpegPixelsPerByte) {
         return false;
     }
     info->out_color_space = JCS_RGB;
@@ -137,6 +268,7 @@ bool DecodeJpegInto(jpeg_decompress_struct *info, JpegError *error, const unsign
     if (!SizeAllowed(width, height)) {
         return false;
     }
+    NoteRequest(width * height * 4);
     *pixels = static_cast<unsigned char *>(std::malloc(width * height * 4));
     *row = static_cast<unsigned char *>(std::malloc(width * 3));
     if (*pixels == nullptr || *row == nullptr) {
@@ -162,13 +294,19 @@ bool DecodeJpegInto(jpeg_decompress_struct *info, JpegError *error, const unsign
 
 } // namespace
 
+size_t TakeLargestDecoderRequest()
+{
+    return g_largestRequest.exchange(0);
+}
+
 bool DecodePng(const unsigned char *bytes, size_t size, Image &out)
 {
     out.Reset();
-    if (bytes == nullptr || size < 8 || png_sig_cmp(bytes, 0, 8) != 0) {
+    if (bytes == nullptr || size < 8 || png_sig_cmp(bytes, 0, 8) != 0 || !ChunksFitTheFile(bytes, size)) {
         return false;
     }
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, PngError, PngWarning);
+    png_structp png = png_create_read_struct_2(PNG_LIBPNG_VER_STRING, nullptr, PngError, PngWarning, nullptr,
+                                               PngAllocate, PngFree);
     if (png == nullptr) {
         return false;
     }
@@ -202,9 +340,11 @@ bool DecodeJpeg(const unsigned char *bytes, size_t size, Image &out)
     jpeg_decompress_struct info;
     JpegError error;
     std::memset(&info, 0, sizeof info);
+    std::memset(&error.progress, 0, sizeof error.progress);
     info.err = jpeg_std_error(&error.manager);
     error.manager.error_exit = JpegExit;
     error.manager.output_message = JpegMessage;
+    error.manager.emit_message = JpegEmit;
     unsigned char *pixels = nullptr;
     unsigned char *row = nullptr;
     const bool ok = DecodeJpegInto(&info, &error, bytes, size, &pixels, &row);

@@ -24,6 +24,16 @@ struct Image {
 // of this game needs, are refused before any pixel memory is taken.
 constexpr int kMaxImageSide = 4096;
 
+// The decoders refuse, before they take memory for it: a picture larger than
+// kMaxImageSide on a side, a PNG chunk that claims more bytes than the file
+// holds, and PNG chunks they have no use for (text, profiles and the like are
+// skipped unread). libpng's own blocks are bounded, and a JPEG may have at most
+// 100 scans and 128 MB of working memory.
+
+// The largest block a decoder asked for (the pixels, or one of libpng's)
+// since the last call; the tests hold the decoders to their bounds with it.
+size_t TakeLargestDecoderRequest();
+
 // Any PNG colour type and depth, as RGBA. Answers false for anything unreadable.
 bool DecodePng(const unsigned char *bytes, size_t size, Image &out);
 // Colour (three-component) JPEG only, alpha 255. Greyscale is refused.

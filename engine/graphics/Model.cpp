@@ -127,6 +127,16 @@ bool Model::LoadFromFile(const FileData &file)
 bool Model::LoadFromFile(const FileData &file, WavefrontParser &parser)
 {
     parser.Read(this, file.Text(), file.Path().CStr());
+    // Part of a model is no model: it is refused as a missing one would be.
+    if (parser.Failed()) {
+        const WavefrontParser::Failure &failure = parser.FirstFailure();
+        StringDyn subject(failure.path);
+        subject.AppendFormat(":%d", failure.line);
+        Report(subject.CStr(), "%s; the model is not used", failure.what.CStr());
+        ClearMeshes();
+        m_children.Clear();
+        return false;
+    }
     // A file that gave no mesh at all (no "o" object with faces) is no model.
     if (m_meshes.Count() == 0 && m_children.Count() == 0) {
         Report(file.Path().CStr(), "holds no shape that can be drawn (damaged?)");

@@ -51,6 +51,9 @@ static_assert(kObject == 111 && kNormal == 228 && kTexCoord == 234 && kUseMateri
 
 enum Kind { Kind_Position = 0, Kind_Normal = 1, Kind_TexCoord = 2 };
 
+// Why a face is refused when one of its indices lies outside its object's data.
+constexpr const char *kOutsideObject = "dropped a face with an index outside its object";
+
 bool ReadFromDisk(const char *path, StringDyn &text, void *)
 {
     return text.LoadFromFile(path);
@@ -324,6 +327,21 @@ void WavefrontParser::Note(const char *what)
     }
 }
 
+void WavefrontParser::Fail(const char *what)
+{
+    Failure &failure = m_limits->failure;
+    if (failure.what.IsEmpty()) {
+        failure.path.Assign(m_path);
+        failure.line = m_lineNumber;
+        failure.what.Assign(what);
+    }
+    if (m_noticeHandler != nullptr) {
+        Notice notice{m_path, m_lineNumber, what};
+        notice.partial = true;
+        m_noticeHandler(notice, m_noticeUser);
+    }
+}
+
 const char *WavefrontParser::NameOf(const Line &line)
 {
     if (*line.args == ' ' || *line.args == '\t') {
@@ -388,6 +406,7 @@ void WavefrontParser::Read(Model *model, const char *text, const char *path)
     uint32_t previous = 0;
     const char *cursor = text;
     const char *textEnd = text + std::strlen(text);
+    m_textEnd = textEnd;
     while (cursor < textEnd) {
         const Line line = SplitLine(cursor, textEnd);
         cursor = line.end < textEnd ? line.end + 1 : textEnd;
@@ -410,6 +429,10 @@ void WavefrontParser::Read(Model *model, const char *text, const char *path)
         Act(line);
         first = false;
         previous = line.code;
+    }
+    // An object with data whose faces never came: the text was cut before them.
+    if (m_mesh != nullptr && !m_sawFace && m_counts[Kind_Position] > 0) {
+        Fail("the file ends before the faces of its last object (cut short?)");
     }
     if ((!first && previous == kFace) || m_mesh != nullptr) {
         BuildMesh();
@@ -491,6 +514,7 @@ void WavefrontParser::StartObject(const Line &line)
     FreeObjectData();
     m_mesh = new Mesh(HashToken(NameOf(line)));
     m_triangles = 0;
+    m_sawFace = false;
     for (int i = 0; i < 3; ++i) {
         m_bases[i] += m_counts[i];
         m_counts[i] = 0;
@@ -594,7 +618,7 @@ const char *WavefrontParser::ReadCorner(const char *&p, const char *end, Corner 
         // Counted from the start of the file: the object's own are base .. base + count - 1.
         const int64_t own = index - m_bases[kind];
         if (own < 0 || own >= m_written[kind] || index < 1) {
-            return "dropped a face with an index outside its object";
+            return kOutsideObject;
         }
         relative[i] = static_cast<uint16_t>(own);
     }
@@ -619,6 +643,7 @@ void WavefrontParser::AddFace(const Line &line)
         }
         return;
     }
+    m_sawFace = true;
     FixForm();
 
     // Corners 0, 1, 2 make a triangle; a quad is stored as (1, 2, 0) and
@@ -637,7 +662,14 @@ void WavefrontParser::AddFace(const Line &line)
         }
         Corner corner;
         if (const char *why = ReadCorner(p, line.end, corner, extra)) {
-            Note(why);
+            if (why == kOutsideObject) {
+                Fail(why);
+            } else if (line.end == m_textEnd) {
+                // The text stops in the middle of this face: cut short.
+                Fail("the file ends inside a face (cut short?)");
+            } else {
+                Note(why);
+            }
             return; // the whole face is refused
         }
         if (count < 4) {
@@ -664,7 +696,11 @@ void WavefrontParser::AddFace(const Line &line)
         }
     }
     if (count < 3) {
-        Note("dropped a face with fewer than three corners");
+        if (line.end == m_textEnd) {
+            Fail("the file ends inside a face (cut short?)");
+        } else {
+            Note("dropped a face with fewer than three corners");
+        }
         return;
     }
     if (count <= 4) {
@@ -976,9 +1012,33 @@ int WavefrontParser::PoolIndex(NameHash id) const
     return -1;
 }
 
+void WavefrontParser::MissingMesh(const char *name)
+{
+    // Only the model's own hierarchy file counts (a material library's reading
+    // also looks for one, before the model has any mesh). An empty name was
+    // noted already, and a mesh the hierarchy itself forgot ("del") is no fault.
+    if (m_nesting != 1 || *name == ' ' || *name == '\t' || *name == '\n' || *name == '\r' || *name == 0) {
+        return;
+    }
+    const NameHash id = HashToken(name);
+    for (NameHash deleted : m_deleted) {
+        if (deleted == id) {
+            return;
+        }
+    }
+    const unsigned length = RestOfLine(name);
+    char what[160];
+    std::snprintf(what, sizeof what, "names a mesh '%.*s' that the model does not have (cut short?)",
+                  static_cast<int>(length < 64 ? length : 64), name);
+    Fail(what);
+}
+
 void WavefrontParser::AttachMesh(const char *name)
 {
     const int at = PoolIndex(HashToken(name));
+    if (at < 0) {
+        MissingMesh(name);
+    }
     Model *target = m_targets[m_depth];
     if (at >= 0 && target->Meshes().Count() < kMaxNodeMeshes) {
         target->AddMesh(m_pool[static_cast<unsigned>(at)]);
@@ -990,6 +1050,9 @@ void WavefrontParser::DeleteMesh(const char *name)
     const int at = PoolIndex(HashToken(name));
     if (at >= 0) {
         m_pool.RemoveAt(static_cast<unsigned>(at));
+        if (m_deleted.size() < kMaxMeshes) {
+            m_deleted.push_back(HashToken(name));
+        }
     }
 }
 
@@ -998,6 +1061,7 @@ void WavefrontParser::EnterPart(const char *name)
     const NameHash id = HashToken(name);
     const int at = PoolIndex(id);
     if (at < 0) {
+        MissingMesh(name);
         return;
     }
     // A part cannot be made inside itself or inside one of its own parts,

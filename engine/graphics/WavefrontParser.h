@@ -28,6 +28,13 @@
 // content is dropped, or read otherwise than written, is never passed over in
 // silence: it is told to the notice handler, or else the first one of each
 // file is written to the standard error.
+//
+// Some faults mean that the model is only part of what its files describe:
+// a face that points outside its object's data, a text that ends inside a
+// face or before the faces of its last object, and a hierarchy file that
+// names a mesh the model does not have. Reading goes on, but the first such
+// fault is kept (Failure) and the model that loads it fails; the notice
+// handler hears it marked as such, the standard error does not.
 #pragma once
 
 #include "engine/core/Array.h"
@@ -36,6 +43,7 @@
 #include "engine/graphics/Model.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace Tolva {
 
@@ -54,6 +62,14 @@ public:
         const char *path;
         int line;
         const char *what;
+        bool partial = false; // the fault makes the model partial
+    };
+    // The first fault that makes the model partial, of this reading and of the
+    // files it read; `what` is empty when there was none.
+    struct Failure {
+        StringDyn path;
+        int line = 0;
+        StringDyn what;
     };
     using NoticeHandler = void (*)(const Notice &notice, void *user);
 
@@ -90,6 +106,10 @@ public:
     // to the standard error as "snapmaw: <path>:<line>: <what>".
     void SetNoticeHandler(NoticeHandler handler, void *user);
 
+    // Whether the model read is only part of what its files describe.
+    bool Failed() const { return !m_limits->failure.what.IsEmpty(); }
+    const Failure &FirstFailure() const { return m_limits->failure; }
+
     // The materials this reading made or took from its libraries.
     const MaterialArray &Materials() const { return m_materials; }
 
@@ -112,6 +132,7 @@ private:
     struct Limits {
         int textsLeft = kMaxTexts;
         int meshesLeft = kMaxMeshes;
+        Failure failure;
     };
 
     // A reading started from inside another one (a library or a hierarchy file).
@@ -137,6 +158,8 @@ private:
 
     // Tells the notice handler (or the standard error) about the current line.
     void Note(const char *what);
+    // Records a fault that makes the model partial, at the current line.
+    void Fail(const char *what);
     // The name argument of a line; notes one written after more than one space.
     const char *NameOf(const Line &line);
 
@@ -149,6 +172,8 @@ private:
     void ReadHierarchy(const char *path);
 
     void AttachMesh(const char *name);
+    // Records that the hierarchy names a mesh that is not there.
+    void MissingMesh(const char *name);
     void DeleteMesh(const char *name);
     void EnterPart(const char *name);
     int PoolIndex(NameHash id) const;
@@ -194,6 +219,10 @@ private:
     MeshArray m_pool;
 
     Model *m_root = nullptr;
+    // The end of the text being read, and the meshes "del" forgot.
+    const char *m_textEnd = nullptr;
+    bool m_sawFace = false; // the current object has a face line
+    std::vector<NameHash> m_deleted;
     // The parts from the root down to the one hierarchy commands act on.
     Model *m_targets[Model::kMaxDepth + 1] = {};
     int m_depth = 0;

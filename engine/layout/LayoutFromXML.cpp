@@ -159,7 +159,7 @@ bool LayoutFromXML::Load(Layout *layout, const char *path, Diagnostics *check)
         }
         return false;
     }
-    if (!LoadText(layout, text, check)) {
+    if (!LoadText(layout, text, check, path)) {
         return false;
     }
     // Every screen starts its layouts with "main"; without it nothing shows.
@@ -169,30 +169,39 @@ bool LayoutFromXML::Load(Layout *layout, const char *path, Diagnostics *check)
     return true;
 }
 
-bool LayoutFromXML::LoadText(Layout *layout, StringDyn &text, Diagnostics *check)
+bool LayoutFromXML::LoadText(Layout *layout, StringDyn &text, Diagnostics *check, const char *path)
 {
     if (layout == nullptr) {
         return false;
     }
     LayoutFromXML reader(layout);
+    // A fault inside a macro's body is told at the body's line, once, with
+    // the line of a use as a note.
+    MacroDiagnostics macroCheck(check, &reader.m_lines);
+    check = check != nullptr ? &macroCheck : nullptr;
     reader.m_check = check;
-    if (check != nullptr) {
-        ExpandDefines(text, &reader.m_lines, check);
-    } else {
-        ExpandDefines(text);
-    }
+    // The lines are kept also for the game, so that a broken file is named at
+    // the line its author wrote.
+    ExpandDefines(text, &reader.m_lines, check);
     // A layout read before holds the earlier file's items and animations.
     layout->DropContent();
     layout->Reset();
-    if (!reader.Parse(text.CStr())) {
-        return false;
+    // A broken file keeps what was read before the fault, and is told once.
+    const bool whole = reader.Parse(text.CStr(), text.Length());
+    if (!whole) {
+        const int line = reader.m_lines.SourceLine(reader.ErrorLine());
+        if (check != nullptr) {
+            check->Problem(Severity_Error, line, reader.Error());
+        } else if (path != nullptr) {
+            reader.ReportBroken(path, line, "its screen shows only what stands before that");
+        }
     }
     reader.Release();
     if (check != nullptr) {
         reader.CheckFinished();
     }
     layout->Prepare();
-    return true;
+    return whole;
 }
 
 Layout_If *LayoutFromXML::CurrentOrNewBlock()
@@ -898,9 +907,6 @@ void LayoutFromXML::CheckFinished()
     }
     if (m_layout->AnimationCount() > 0 && m_layout->FindAnimation(HashName("main")) == nullptr) {
         m_check->Problem(Severity_Warning, 0, "no animation 'main', the one a screen starts with");
-    }
-    if (m_depth > 0) {
-        m_check->Problem(Severity_Error, Line() > 0 ? m_lines.SourceLine(Line()) : 0, "the file ends inside an element");
     }
 }
 

@@ -31,8 +31,10 @@ public:
     // `check`, every problem the loader meets is told to it at its line in
     // the file as written, with every resource and variable name the file uses.
     static bool Load(Layout *layout, const char *path, Diagnostics *check = nullptr);
-    // The same for a text already in memory (expanded in place).
-    static bool LoadText(Layout *layout, StringDyn &text, Diagnostics *check = nullptr);
+    // The same for a text already in memory (expanded in place). A broken
+    // document keeps what was read before the fault, is told to `check` or
+    // reported once naming `path`, and answers false.
+    static bool LoadText(Layout *layout, StringDyn &text, Diagnostics *check = nullptr, const char *path = nullptr);
 
     bool OnElementStart(StringView name, const StringPairs &attributes) override;
     bool OnElementEnd(StringView name) override;

@@ -2,6 +2,7 @@
 
 #include "engine/core/Array.h"
 
+#include <cstdio>
 #include <cstring>
 #include <utility>
 
@@ -119,7 +120,9 @@ unsigned ArgumentsTaken(const StringDyn &body)
 struct LineTracker {
     MacroLines *map;
     std::vector<int> out;
-    unsigned in = 0; // the input line being read (0-based)
+    std::vector<int> outUses;
+    unsigned in = 0;        // the input line being read (0-based)
+    bool lineBlank = true;  // nothing but blanks so far on the output line
 
     int Current() const { return LineAfter(0); }
     // The written line of the input line `ends` line ends further on.
@@ -127,24 +130,41 @@ struct LineTracker {
     {
         return in + ends < map->lines.size() ? map->lines[in + ends] : 0;
     }
+    int CurrentUse() const { return in < map->uses.size() ? map->uses[in] : 0; }
+    void Push(int line, int use)
+    {
+        out.push_back(line);
+        outUses.push_back(use);
+    }
     // Input text copied to the output.
     void Copy(const char *text, unsigned n)
     {
         for (unsigned i = 0; i < n; ++i) {
             if (IsLineEnd(text + i)) {
                 ++in;
-                out.push_back(Current());
+                Push(Current(), CurrentUse());
+                lineBlank = true;
+            } else if (text[i] != ' ' && text[i] != '\t' && text[i] != '\r' && text[i] != '\n') {
+                lineBlank = false;
             }
         }
     }
-    // Input text replaced by an expansion.
-    void Replace(unsigned inputLineEnds, const StringDyn &expansion)
+    // Input text replaced by the expansion of `macro`.
+    void Replace(unsigned inputLineEnds, const StringDyn &expansion, const define &macro)
     {
-        const int line = Current();
-        for (unsigned i = CountLineEnds(expansion.CStr(), expansion.Length()); i > 0; --i) {
-            out.push_back(line);
+        const int use = Current();
+        const unsigned ends = CountLineEnds(expansion.CStr(), expansion.Length());
+        // Arguments that hold line ends move the body's lines: the "#define" line then.
+        const bool asWritten = ends == macro.bodyLineEnds && macro.bodyLine > 0;
+        if (lineBlank && !out.empty()) {
+            out.back() = asWritten ? macro.bodyLine : macro.line;
+            outUses.back() = use;
+        }
+        for (unsigned i = 1; i <= ends; ++i) {
+            Push(asWritten ? macro.bodyLine + static_cast<int>(i) : macro.line, use);
         }
         in += inputLineEnds;
+        lineBlank = false;
     }
 };
 
@@ -163,6 +183,34 @@ unsigned SubstituteDefine(StringDyn &target, const define &macro)
     copy.name.Assign(macro.name);
     copy.body.Assign(macro.body);
     return Substitute(target, copy, budget);
+}
+
+int MacroLines::UseLine(int sourceLine) const
+{
+    for (size_t i = 0; i < lines.size() && i < uses.size(); ++i) {
+        if (lines[i] == sourceLine && uses[i] != 0) {
+            return uses[i];
+        }
+    }
+    return 0;
+}
+
+void MacroDiagnostics::Problem(Severity severity, int line, const char *message)
+{
+    const int use = m_lines != nullptr ? m_lines->UseLine(line) : 0;
+    if (use == 0) {
+        m_inner->Problem(severity, line, message);
+        return;
+    }
+    for (const auto &told : m_told) {
+        if (told.first == line && told.second == message) {
+            return; // the same fault of the body, met at another use
+        }
+    }
+    m_told.emplace_back(line, message);
+    char note[48];
+    std::snprintf(note, sizeof note, " (in the macro used at line %d)", use);
+    m_inner->Problem(severity, line, (std::string(message) + note).c_str());
 }
 
 int MacroLines::SourceLine(int expandedLine) const
@@ -194,9 +242,9 @@ unsigned Substitute(StringDyn &target, define &macro, size_t &budget, MacroLines
     StringDyn out;
     unsigned count = 0;
     unsigned at = 0; // where the unsearched rest of the target begins
-    LineTracker tracker{lines, {}, 0};
+    LineTracker tracker{lines, {}, {}, 0, true};
     if (lines != nullptr) {
-        tracker.out.push_back(lines->lines.empty() ? 1 : lines->lines[0]);
+        tracker.Push(lines->lines.empty() ? 1 : lines->lines[0], lines->uses.empty() ? 0 : lines->uses[0]);
     }
     const unsigned taken = check != nullptr ? ArgumentsTaken(macro.body) : 0;
     while (at < length) {
@@ -254,7 +302,7 @@ unsigned Substitute(StringDyn &target, define &macro, size_t &budget, MacroLines
         }
         if (lines != nullptr) {
             tracker.Copy(text + at, start - at);
-            tracker.Replace(CountLineEnds(text + start, end - start), expansion);
+            tracker.Replace(CountLineEnds(text + start, end - start), expansion, macro);
         }
         AppendGrowing(out, text + at, start - at);
         AppendGrowing(out, expansion.CStr(), expansion.Length());
@@ -278,6 +326,7 @@ unsigned Substitute(StringDyn &target, define &macro, size_t &budget, MacroLines
     macro.uses += count;
     if (lines != nullptr) {
         lines->lines.swap(tracker.out);
+        lines->uses.swap(tracker.outUses);
     }
     return count;
 }
@@ -298,6 +347,7 @@ void ExpandDefines(StringDyn &text, MacroLines *lines, Diagnostics *check)
     int line = 1; // the written line at `read`
     if (lines != nullptr) {
         lines->lines.assign(1, 1);
+        lines->uses.assign(1, 0);
     }
 
     // Collect the definitions, copying the rest of the text onto itself.
@@ -310,6 +360,7 @@ void ExpandDefines(StringDyn &text, MacroLines *lines, Diagnostics *check)
             if (lines != nullptr && IsLineEnd(buffer + read)) {
                 ++line;
                 lines->lines.push_back(line);
+                lines->uses.push_back(0);
             }
             buffer[write++] = buffer[read++];
             continue;
@@ -346,6 +397,8 @@ void ExpandDefines(StringDyn &text, MacroLines *lines, Diagnostics *check)
                 --bodyEnd;
             }
             macro->body.Assign(buffer + bodyStart, bodyEnd - bodyStart);
+            macro->bodyLine = line + static_cast<int>(CountLineEnds(buffer + defineStart, bodyStart - defineStart));
+            macro->bodyLineEnds = CountLineEnds(macro->body.CStr(), macro->body.Length());
             read = static_cast<unsigned>(endMark) + 7;
         }
         line += static_cast<int>(CountLineEnds(buffer + defineStart, read - defineStart));

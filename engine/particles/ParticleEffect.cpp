@@ -634,15 +634,23 @@ bool ParticleEffect_Combi::LoadFile(const char *fileName)
         Release();
         return false;
     }
-    return LoadText(file.Text());
+    return LoadText(file.Text(), file.Size(), file.Path().CStr());
 }
 
-bool ParticleEffect_Combi::LoadText(const char *text)
+bool ParticleEffect_Combi::LoadText(const char *text, size_t length, const char *path)
 {
     m_depth = 0;
     m_current = nullptr;
     m_skipping = false;
-    const bool parsed = Parse(text);
+    // A broken file keeps the effects read before the fault, and is told once.
+    const bool parsed = Parse(text, length);
+    if (!parsed && text != nullptr) {
+        if (m_check != nullptr) {
+            m_check->Problem(Severity_Error, ErrorLine(), Error());
+        } else if (path != nullptr) {
+            ReportBroken(path, ErrorLine(), "only the effects before that show");
+        }
+    }
     Release();
     m_current = nullptr;
     m_skipping = false;

@@ -3,6 +3,9 @@
 // from one .pfx file and placed, updated and drawn as a whole.
 #pragma once
 
+#include <cstddef>
+#include <cstring>
+
 #include "engine/core/Array.h"
 #include "engine/core/RefCounting.h"
 #include "engine/core/Vector.h"
@@ -153,8 +156,12 @@ public:
 
     // Reads a .pfx file from the resource folder; answers whether it was parsed.
     bool LoadFile(const char *fileName);
-    // Reads .pfx text already in memory; answers whether it was parsed.
-    bool LoadText(const char *text);
+    // Reads .pfx text already in memory (`length` bytes followed by a zero);
+    // answers whether it was a whole document. A broken one keeps the effects
+    // read before the fault and is told to the check, or reported naming `path`.
+    bool LoadText(const char *text, size_t length, const char *path = nullptr);
+    // The same for a zero-terminated text.
+    bool LoadText(const char *text) { return LoadText(text, text != nullptr ? std::strlen(text) : 0); }
     // Readies every effect; answers true when every effect found its texture.
     bool Prepare();
     void Reset();

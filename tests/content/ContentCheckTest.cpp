@@ -101,18 +101,21 @@ constexpr Tolva::Severity E = Tolva::Severity_Error;
 constexpr Tolva::Severity W = Tolva::Severity_Warning;
 
 // Lines of the base layout: 4..11 define BUTTON, 16 uses it, 18 is a key
-// after that use, so line numbers past the macro are the file's own.
+// after that use, so line numbers past the macro are the file's own. A fault
+// inside the macro's body is told at its line there, once, with a use's line.
 const FaultCase kFaults[] = {
     {"unknown_element", "layout_main.xml", 18, E, "unknown element <blink>", 1},
     {"unknown_attribute", "layout_main.xml", 13, E, "unknown attribute 'repeat'", 1},
     {"texture_not_listed", "layout_main.xml", 13, E, "texture 'whit' is not listed in res.xml", 1},
-    {"sound_in_macro_not_listed", "layout_main.xml", 16, E, "sound 'clack' is not listed", 2},
+    {"sound_in_macro_not_listed", "layout_main.xml", 7, E, "sound 'clack' is not listed", 2},
+    {"macro_body_fault", "layout_main.xml", 9, E, "unknown element <blink> (in the macro used at line 16)", 1},
     {"undefined_macro", "layout_main.xml", 16, E, "'BUTTN(play)' (a macro that is not defined?)", 3},
     {"macro_wrong_arguments", "layout_main.xml", 16, E, "macro BUTTON takes 1 argument, given 2", 1},
     {"macro_without_end", "layout_main.xml", 21, E, "#define EMPTY has no #enddef", 1},
     {"macro_unused", "layout_main.xml", 21, W, "macro SPARE is defined but never used", 1},
     {"variable_never_set", "layout_main.xml", 14, W, "variable 'levl' is read but", 1},
-    {"handler_on_missing_item", "layout_main.xml", 16, E, "no item 'plai' is defined", 1},
+    {"handler_on_missing_item", "layout_main.xml", 5, E,
+     "no item 'plai' is defined above this animation (in the macro used at line 16)", 1},
     {"key_back_in_time", "layout_main.xml", 18, E, "<key> goes back in time", 1},
     {"number_unreadable", "layout_main.xml", 18, E, "<alpha>: 'one' is not a number", 1},
     {"colour_unreadable", "layout_main.xml", 14, E, "'#fffff' is not a colour", 1},

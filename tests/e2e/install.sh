@@ -128,14 +128,16 @@ e2e_wait_for_exit 120
 [ "$(cut -d' ' -f3,4 "$DATA/window.txt")" = "900 700" ] || e2e_fail "the window's size was not kept: $(cat "$DATA/window.txt")"
 echo "second run: the setting was kept"
 
-# A data folder that cannot be made: one line says so, and the game plays on.
+# A data folder that cannot be made: one line says so, with the reason, and
+# the game plays on without a word about the settings it cannot keep.
 touch "$E2E_OUT/not-a-folder"
 export XDG_DATA_HOME="$E2E_OUT/not-a-folder/data"
 e2e_start "$PREFIX/bin/snapmaw"
 e2e_expect_screen install_09_menu 120 "${MENU[@]}"
 xdotool key Escape
 e2e_wait_for_exit 120
-[ "$(grep -c "cannot be written" "$E2E_OUT/snapmaw.log")" -eq 1 ] ||
+[ "$(grep -c "cannot be written (a file stands where one of its parent folders should be)" "$E2E_OUT/snapmaw.log")" -eq 1 ] &&
+  [ "$(wc -l <"$E2E_OUT/snapmaw.log")" -eq 1 ] ||
   e2e_fail "the unwritable folder was not reported once: $(cat "$E2E_OUT/snapmaw.log")"
 
 [ "$(listing "$PREFIX")" = "$before" ] || e2e_fail "files appeared under the prefix"

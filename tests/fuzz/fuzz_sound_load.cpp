@@ -1,9 +1,12 @@
 // Feeds any bytes to the sound loader as a WAV file, with a real OpenAL context
 // (a loopback device, which needs no sound card) so that accepted samples are
 // copied into a buffer. Checks that an accepted file's samples lie inside the
-// bytes and that OpenAL takes every file the header check accepts.
+// bytes and that OpenAL takes every file the header check accepts. Bytes that
+// start an Ogg stream go first through the browser build's Vorbis decoder,
+// whose WAV is then loaded the same way.
 #include "engine/audio/AudioLibraries.h"
 #include "engine/audio/Sound.h"
+#include "engine/audio/web/SoundDecodeWeb.h"
 
 #include <AL/al.h>
 #include <AL/alc.h>
@@ -12,6 +15,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <vector>
 
 namespace {
 
@@ -59,6 +64,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     static const bool ready = OpenLoopbackContext();
     if (!ready) {
         std::abort();
+    }
+
+    std::vector<unsigned char> decoded;
+    if (size >= 4 && std::memcmp(data, "OggS", 4) == 0) {
+        if (!Tolva::DecodeCompressedSound(data, size, decoded)) {
+            return 0;
+        }
+        data = decoded.data();
+        size = decoded.size();
     }
 
     Tolva::WavLayout layout;

@@ -1,15 +1,20 @@
 // Text on a headless GL context with DejaVu Sans.
+#include "engine/core/Report.h"
 #include "engine/data/FileData.h"
 #include "engine/data/PathBuilder.h"
+#include "engine/data/Resources.h"
 #include "engine/graphics/Font.h"
 #include "engine/graphics/GLContext.h"
 #include "engine/graphics/Renderer.h"
 #include "tests/support/GLFixture.h"
+#include "tests/support/HeadlessGL.h"
+#include "tests/support/ResourceFolder.h"
 
 #include <GL/glew.h>
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 using namespace Tolva;
 
@@ -162,4 +167,69 @@ TEST(FontFiles, UnreadableFontsFailCleanly)
     EXPECT_FALSE(font.IsLoaded());
     EXPECT_EQ(font.DrawText("abc", 0, true, nullptr, 0), 0.0f);
     EXPECT_FALSE(font.LoadFromFile(FileData("empty.ttf", nullptr, 0)));
+
+    // The face with 16 units per em instead of 2048: every outline would be
+    // drawn 128 times its size. Such glyphs are refused before they are drawn,
+    // and a face that then draws no letter is no font.
+    std::string giant = TestSupport::ResourceFolder::Read(kFontPath);
+    ASSERT_GT(giant.size(), 1000u);
+    const unsigned tables = (static_cast<unsigned char>(giant[4]) << 8) | static_cast<unsigned char>(giant[5]);
+    bool patched = false;
+    for (unsigned i = 0; i < tables; ++i) {
+        const size_t record = 12 + 16 * i;
+        if (giant.compare(record, 4, "head") == 0) {
+            const size_t head = (static_cast<size_t>(static_cast<unsigned char>(giant[record + 8])) << 24) |
+                                (static_cast<size_t>(static_cast<unsigned char>(giant[record + 9])) << 16) |
+                                (static_cast<size_t>(static_cast<unsigned char>(giant[record + 10])) << 8) |
+                                static_cast<size_t>(static_cast<unsigned char>(giant[record + 11]));
+            giant[head + 18] = 0;
+            giant[head + 19] = 16;
+            patched = true;
+        }
+    }
+    ASSERT_TRUE(patched);
+    EXPECT_FALSE(font.LoadFromFile(FileData("giant.ttf", giant.data(), giant.size())));
+    EXPECT_FALSE(font.IsLoaded());
+}
+
+namespace {
+
+std::vector<std::string> g_fontReports;
+
+void CollectFontReport(const char *line)
+{
+    g_fontReports.emplace_back(line);
+}
+
+} // namespace
+
+// A listed font that cannot be loaded is replaced by the other listed font,
+// said once, so that labels set in it still show.
+TEST(FontFiles, ABrokenFontIsReplacedByTheOtherFace)
+{
+    TestSupport::HeadlessGL gl(16, 16);
+    ASSERT_TRUE(gl.Ok());
+    TestSupport::ResourceFolder folder;
+    const std::string face = TestSupport::ResourceFolder::Read(kFontPath);
+    ASSERT_GT(face.size(), 2000u);
+    TestSupport::ResourceFolder::Write("res/res.xml", "<resources><fonts><item value='regular.ttf'/>"
+                                                      "<item value='bold.ttf'/></fonts></resources>");
+    TestSupport::ResourceFolder::Write("res/regular.ttf", face);
+    TestSupport::ResourceFolder::Write("res/bold.ttf", face.substr(0, 2000)); // cut short
+    Resources *registry = Resources::Instance();
+    ASSERT_TRUE(registry->LoadList());
+    g_fontReports.clear();
+    ResetReports();
+    SetReportSink(CollectFontReport);
+    Font *regular = registry->Get<Font>("regular");
+    Font *bold = registry->Get<Font>("bold");
+    registry->Get<Font>("bold");
+    SetReportSink(nullptr);
+    ASSERT_NE(regular, nullptr);
+    EXPECT_EQ(bold, regular);
+    ASSERT_EQ(g_fontReports.size(), 1u);
+    EXPECT_NE(g_fontReports[0].find("res/bold.ttf: could not be loaded as a font (damaged?); ./res/regular.ttf is "
+                                    "used in its place"),
+              std::string::npos)
+        << g_fontReports[0];
 }

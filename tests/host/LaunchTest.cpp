@@ -95,10 +95,51 @@ TEST(LaunchTest, MakeFoldersCreatesParentsAndFailsOnAFile)
     std::fclose(file);
     EXPECT_FALSE(MakeFolders(root + "/plain"));
     EXPECT_FALSE(MakeFolders(root + "/plain/below"));
+    // The reason the player's folder cannot be used names what is in the way.
+    EXPECT_EQ(FolderProblem(root + "/a/b/c/"), "");
+    EXPECT_EQ(FolderProblem(root + "/plain/"), "it is a file, not a folder");
+    EXPECT_EQ(FolderProblem(root + "/plain/snapmaw/"), "a file stands where one of its parent folders should be");
     unlink((root + "/plain").c_str());
     for (const char *folder : {"/a/b/c", "/a/b", "/a", ""}) {
         rmdir((root + folder).c_str());
     }
+}
+
+TEST(LaunchTest, PathsAreShownAsTypedWhereTheProgramStarted)
+{
+    struct Case {
+        const char *path;
+        const char *current;
+        const char *start;
+        const char *shown;
+    };
+    const Case cases[] = {
+        {"./res/", "/src/snapmaw/build/bin", "/src/snapmaw", "build/bin/res/"},
+        {"./res/", "/src/snapmaw/build/bin/", "/src/snapmaw/build/bin", "res/"},
+        {"./res/", "/opt/snapmaw/bin", "/home/ann", "/opt/snapmaw/bin/res/"},
+        {"/usr/share/snapmaw/res/", "/usr/bin", "/usr/share", "snapmaw/res/"},
+        {"res/", "/src/snapmawx", "/src/snapmaw", "/src/snapmawx/res/"}, // a name that only begins alike
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(ShownPath(c.path, c.current, c.start), c.shown) << c.path << " in " << c.current;
+    }
+}
+
+TEST(LaunchTest, AHeldKeyActsOnceUntilReleased)
+{
+    HeldKeys keys;
+    const int esc = 0xff1b;
+    const int f11 = 0xffc8;
+    EXPECT_TRUE(keys.Press(esc));
+    EXPECT_FALSE(keys.Press(esc)) << "a repeat of the held key";
+    EXPECT_FALSE(keys.Press(esc));
+    EXPECT_TRUE(keys.Press(f11)) << "another key acts while the first is held";
+    keys.Release(esc);
+    EXPECT_TRUE(keys.Press(esc));
+    EXPECT_FALSE(keys.Press(f11));
+    keys.ReleaseAll();
+    EXPECT_TRUE(keys.Press(f11));
+    EXPECT_TRUE(keys.Press(esc));
 }
 
 TEST(LaunchTest, WindowPlaceRoundTripsAndRejectsDamagedText)

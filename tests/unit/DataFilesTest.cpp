@@ -260,6 +260,49 @@ TEST_F(DataFolder, MissingAndDamagedContentIsReportedOnce)
     EXPECT_TRUE(Reported("./res/res.xml", "is missing")) << Reports();
 }
 
+// A broken list, settings or score file is named once with its line; what was
+// read before the fault is kept.
+TEST_F(DataFolder, BrokenDocumentsAreNamedOnceAtTheirLine)
+{
+    Write("res/res.xml", "<res>\n<textures><item value='a.png'/>\n<item value='b.png'>\n</textures></res>");
+    Write("res/a.png", "x");
+    Write("res/b.png", "x");
+    Resources *registry = Resources::Instance();
+    EXPECT_FALSE(registry->LoadList());
+    EXPECT_NE(registry->Find(HashName("a")), nullptr);
+    EXPECT_NE(registry->Find(HashName("b")), nullptr);
+    EXPECT_TRUE(Reported("./res/res.xml:4", "end tag </textures> does not match <item> of line 3")) << Reports();
+    ForgetReports();
+    Write("res/res.xml", std::string("\x89PNG\r\n\x1a\n\0\0\0", 11));
+    EXPECT_FALSE(registry->LoadList());
+    EXPECT_EQ(registry->Count(), 0u);
+    EXPECT_TRUE(Reported("./res/res.xml:1", "bytes that are not UTF-8")) << Reports();
+    EXPECT_EQ(g_reports.size(), 1u) << Reports();
+
+    ForgetReports();
+    Write("docs/highscores.dat", "<highscores><table value=\"0\">\n"
+                                 "<entry><score value=\"50\"/><name value=\"Ann\"/></entry>\n"
+                                 "<entry><score value=\"70\"/><name value=\"Bo");
+    HighScores scores("docs/highscores.dat");
+    scores.Setup(1, 3, 16);
+    EXPECT_EQ(scores.Table(0).Entry(0).Score(), 50u);
+    EXPECT_TRUE(Reported("docs/highscores.dat:3", "the text ends inside a tag; the scores read before it are kept"))
+        << Reports();
+    EXPECT_EQ(g_reports.size(), 1u) << Reports();
+
+    // A documents folder that is a file holds no settings: the first start,
+    // with no word about a settings file that is not there.
+    ForgetReports();
+    Write("docs/file", "not a folder");
+    {
+        Settings settings("docs/file/settings.xml");
+        EXPECT_TRUE(settings.IsOn(Setting_Music));
+        settings.Set(Setting_Music, false);
+    }
+    EXPECT_TRUE(g_reports.empty()) << Reports();
+    EXPECT_FALSE(fs::exists("docs/file.bad"));
+}
+
 TEST_F(DataFolder, ResourceListSectionsItemsAndParameters)
 {
     for (const char *file : {"crocodile.png", "a.png", "b.png", "c.png", "chomp.wav", "theme.ogg"}) {
@@ -436,15 +479,28 @@ TEST_F(DataFolder, SettingsAreSavedWhenASwitchChanges)
 
 TEST_F(DataFolder, AnUnreadableSettingsFileIsKeptAside)
 {
+    // Each is told in one line: what is wrong, where.
     struct Case {
         const char *name;
         void (*make)();
+        const char *subject;
+        const char *said;
     };
     const Case cases[] = {
-        {"garbage", [] { Write("docs/settings.xml", std::string("\x00\x01<<bin", 7)); }},
-        {"other xml", [] { Write("docs/settings.xml", "<html><body>hello</body></html>"); }},
-        {"pipe", [] { mkfifo("docs/settings.xml", 0644); }},
-        {"huge", [] { Sparse("docs/settings.xml", off_t(4) << 30); }},
+        {"garbage", [] { Write("docs/settings.xml", std::string("\x00\x01<<bin", 7)); }, "docs/settings.xml:1",
+         "a zero byte"},
+        {"other xml", [] { Write("docs/settings.xml", "<html><body>hello</body></html>"); }, "docs/settings.xml",
+         "holds no settings; the defaults are used, and the file will be kept as docs/settings.xml.bad"},
+        {"unbalanced tags", [] { Write("docs/settings.xml", "<settings>\n<sound value=\"0\">\n</settings>"); },
+         "docs/settings.xml:3",
+         "end tag </settings> does not match <sound> of line 2; the defaults are used, and the file will be kept as "
+         "docs/settings.xml.bad"},
+        {"cut", [] { Write("docs/settings.xml", "<settings><sound value=\"0\"/>\n<mus"); }, "docs/settings.xml:2",
+         "the text ends inside a tag"},
+        {"not UTF-8", [] { Write("docs/settings.xml", "<settings><sound value=\"\xFF\"/></settings>"); },
+         "docs/settings.xml:1", "bytes that are not UTF-8"},
+        {"pipe", [] { mkfifo("docs/settings.xml", 0644); }, "docs/settings.xml", "is not a regular file"},
+        {"huge", [] { Sparse("docs/settings.xml", off_t(4) << 30); }, "docs/settings.xml", "is too large"},
     };
     for (const Case &c : cases) {
         fs::remove("docs/settings.xml");
@@ -456,7 +512,7 @@ TEST_F(DataFolder, AnUnreadableSettingsFileIsKeptAside)
         {
             Settings settings("docs/settings.xml");
             EXPECT_TRUE(settings.IsOn(Setting_Music)) << c.name;
-            EXPECT_TRUE(Reported("docs/settings.xml", "could not be read as settings")) << c.name << Reports();
+            EXPECT_TRUE(Reported(c.subject, c.said)) << c.name << Reports();
             settings.Set(Setting_Music, false);
         }
         EXPECT_EQ(fs::symlink_status("docs/settings.xml.bad").type(), before.type()) << c.name;
@@ -465,7 +521,7 @@ TEST_F(DataFolder, AnUnreadableSettingsFileIsKeptAside)
                 << c.name << ": one generation, the newest";
         }
         EXPECT_EQ(Read("docs/settings.xml"), SettingsText("1", "0")) << c.name;
-        EXPECT_TRUE(Reported("docs/settings.xml", "was kept as docs/settings.xml.bad")) << c.name << Reports();
+        EXPECT_EQ(g_reports.size(), 1u) << c.name << Reports();
     }
 
     // A readable file is never moved aside.

@@ -210,7 +210,7 @@ TEST(LayoutLoader, BrokenStructureIsIgnored)
         <animation id="m"><item value="nothing"><key value="0"><alpha value="1"/></key></item>
         <item value=""/><item/></animation>
         <key value="1"/><rewind/></item></key></if></animation></l>)");
-    EXPECT_TRUE(l.ok);
+    EXPECT_FALSE(l.ok) << "the stray end tags make the document broken; what stands before them is kept";
     EXPECT_EQ(l.layout.ItemCount(), 0u);
     ASSERT_EQ(l.layout.AnimationCount(), 1u);
     EXPECT_EQ(l.layout.Animation(0)->ItemCount(), 0u);

@@ -1,5 +1,6 @@
 // Reading models from OBJ text, material libraries and hierarchy files, and
 // the part tree they build; no GL context is needed for any of it.
+#include "engine/core/Report.h"
 #include "engine/data/FileData.h"
 #include "engine/data/Resources.h"
 #include "engine/graphics/Model.h"
@@ -525,6 +526,53 @@ TEST(ModelReading, AFileWithoutAnyMeshFailsToLoad)
     EXPECT_NE(testing::internal::GetCapturedStderr().find("snapmaw: nowhere/flat.obj:1: "), std::string::npos);
     EXPECT_TRUE(model->LoadFromFile(FileData("nowhere/good.obj", good.data(), good.size())));
     EXPECT_EQ(model->Meshes().Count(), 1u);
+}
+
+// A model that is only part of what its files describe fails to load, with
+// one line naming the file, the line and the fault, as a missing one would.
+TEST(ModelReading, PartialModelsFailToLoad)
+{
+    const std::string three = Objects({"Body", "Head", "Tooth"}); // lines 1-5, 6-10, 11-15
+    struct Case {
+        const char *what;
+        std::string text;
+        std::string hierarchy;
+        const char *said; // empty when the model loads
+    };
+    const Case cases[] = {
+        {"whole", three, "- Body\nparent Head\n- Tooth\n", ""},
+        {"a face outside its object's data", three + "f 1 2 4\n", "", "m.obj:16: dropped a face with an index outside"},
+        {"cut inside a face", three.substr(0, three.size() - 3), "", "m.obj:15: the file ends inside a face"},
+        {"cut before the last object's faces", Objects({"Body"}) + "o Tooth\nv 1 2 3\nv 2 3 4\n",
+         "", "m.obj:8: the file ends before the faces of its last object"},
+        {"cut before the objects the hierarchy names", Objects({"Body"}), "- Body\nparent Head\n- Tooth\n",
+         "m_hir:2: names a mesh 'Head' that the model does not have"},
+        {"a mesh the hierarchy forgot itself", three, "del Tooth\n- Body\n- Tooth\n", ""},
+    };
+    SetReportProgram("snapmaw");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ResetReports();
+        const std::string folder = testing::TempDir() + "partial/";
+        fs::create_directories(folder);
+        fs::remove(folder + "m_hir");
+        if (!c.hierarchy.empty()) {
+            std::ofstream(folder + "m_hir") << c.hierarchy;
+        }
+        const std::string path = folder + "m.obj";
+        ModelPtr model(new Model(1));
+        testing::internal::CaptureStderr();
+        const bool loaded = model->LoadFromFile(FileData(path.c_str(), c.text.data(), c.text.size()));
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(loaded, c.said[0] == 0);
+        if (!loaded) {
+            EXPECT_EQ(said.find('\n'), said.size() - 1) << "one line: " << said;
+            EXPECT_NE(said.find(std::string("snapmaw: ") + folder + c.said), std::string::npos) << said;
+            EXPECT_NE(said.find("; the model is not used"), std::string::npos) << said;
+            EXPECT_EQ(model->Meshes().Count() + model->Children().Count(), 0u);
+        }
+    }
+    SetReportProgram("tolva");
 }
 
 TEST(ModelReading, MalformedNumbersStayInTheirLine)

@@ -66,7 +66,7 @@ TEST(SimpleXML, NullAndEmptyTexts)
     Recorder r;
     EXPECT_FALSE(r.Parse(nullptr));
     EXPECT_TRUE(r.log.empty());
-    EXPECT_TRUE(r.Parse(""));
+    EXPECT_FALSE(r.Parse("")); // no root element
     EXPECT_TRUE(r.log.empty());
 }
 
@@ -89,8 +89,8 @@ TEST(SimpleXML, DocumentsAndTheirCallbacks)
          {"<r", "text:<a>b</a>", ">r", "end"}},
         {"a comment hides an element", "<r><!-- <x/> --><y/></r>",
          {"<r", "<y", ">y", ">r", "end"}},
-        {"an end tag with another name closes all the same; a second root is never read",
-         "<a><b></c></a><second/>", {"<a", "<b", ">c", ">a", "end"}},
+        {"an end tag with another name stops the reading", "<a><b></c></a>", {"<a", "<b"}},
+        {"a second root is never read", "<a><b></b ></a><second/>", {"<a", "<b", ">b ", ">a", "end"}},
         {"a tag over several lines", "<r\r\n  a=\"1\"\r\n\tb='2'\r\n/>", {"<r a=1 b=2", ">r", "end"}},
         {"line ends fold to one LF", "<r>x\r\ny\rz\n\nw</r>", {"<r", "text:x\ny\nz\n\nw", ">r", "end"}},
         {"text before the root is dropped", "junk<r>t</r>", {"<r", "text:t", ">r", "end"}},
@@ -105,6 +105,56 @@ TEST(SimpleXML, DocumentsAndTheirCallbacks)
     for (const Case &c : cases) {
         Recorder r;
         EXPECT_EQ(r.Run(c.text), c.expected) << c.name;
+    }
+}
+
+// A broken document answers false and names its first fault at its line; the
+// callbacks made before it stand.
+TEST(SimpleXML, BrokenDocumentsAreToldWithTheirLine)
+{
+    struct Case {
+        std::string text;
+        const char *error; // empty for a whole document
+        int line;
+        Lines callbacks;
+    };
+    const std::string deep = std::string("<r>\n") + [] {
+        std::string s;
+        for (int i = 0; i < SimpleXML::kMaxDepth; ++i) {
+            s += "<a>";
+        }
+        return s;
+    }();
+    const Case cases[] = {
+        {"", "no root element: this is not an XML document", 1, {}},
+        {"<?xml version='1.0'?>\n<!-- nothing -->\n", "no root element: this is not an XML document", 3, {}},
+        {"<r>\n<a>\n</r>", "end tag </r> does not match <a> of line 2", 3, {"<r", "<a"}},
+        {"<r>\n  <a x='1'>\n  <b/>\n", "element <a> is not closed", 2, {"<r", "<a x=1", "<b", ">b"}},
+        {"<r>\n<b x=\"1", "the text ends inside a tag", 2, {"<r"}},
+        {"<r>\n<!-- never closed", "the text ends inside a tag", 2, {"<r"}},
+        {"\n</r>", "end tag </r> without an open element", 2, {}},
+        {"<r>\n<a/>\n<b v='\xC3\x28'/><c/></r>", "bytes that are not UTF-8 text", 3,
+         {"<r", "<a", ">a", "<b v=\xC3(", ">b"}},
+        {"<r>\xED\xA0\x80</r>", "bytes that are not UTF-8 text", 1, {"<r", "text:\xED\xA0\x80"}}, // a surrogate
+        {std::string("<r>\n<a/>\0</r>", 13), "a zero byte: this is not a text file", 2,
+         {"<r", "<a", ">a"}},
+        {deep, "elements nested deeper than 1000", 2, {}},
+        {"<r>\xC3\xA9t\xC3\xA9 \xF0\x9F\x90\x8A<a ></a\n></r>", "", 0,
+         {"<r", "text:\xC3\xA9t\xC3\xA9 \xF0\x9F\x90\x8A", "<a", ">a\n", ">r", "end"}},
+    };
+    class BlankSkipper : public Recorder {
+    public:
+        BlankSkipper() { SkipBlankText(true); }
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text.substr(0, 60));
+        BlankSkipper r;
+        EXPECT_EQ(r.Parse(c.text.data(), c.text.size()), c.error[0] == 0);
+        EXPECT_STREQ(r.Error(), c.error);
+        EXPECT_EQ(r.ErrorLine(), c.line);
+        if (c.text != deep) {
+            EXPECT_EQ(r.log, c.callbacks);
+        }
     }
 }
 
@@ -221,7 +271,7 @@ TEST(SimpleXML, HostileInputStaysBounded)
     }
     Recorder r;
     r.Run(nested.c_str());
-    EXPECT_EQ(r.log.size(), 200000u);
+    EXPECT_EQ(r.log.size(), static_cast<size_t>(SimpleXML::kMaxDepth));
 
     EXPECT_EQ(r.Run("<r v=\"&amp"), Lines{});
     EXPECT_EQ(r.Run("<r v=\"x&"), Lines{});

@@ -161,9 +161,11 @@ std::vector<WavCase> WavCases()
         WavSpec wav;
         wav.claimDataSize = true;
         wav.claimedDataSize = 1000;
-        cases.push_back({"data claims more than the file holds", MakeWav(wav, tone), true, 1, 16, 22050, 200});
+        cases.push_back({"data claims more than the file holds", MakeWav(wav, tone), false, 0, 0, 0, 0});
         wav.claimedDataSize = 0xFFFFFFFFu;
-        cases.push_back({"data claims 4 GB", MakeWav(wav, tone), true, 1, 16, 22050, 200});
+        cases.push_back({"data claims 4 GB", MakeWav(wav, tone), false, 0, 0, 0, 0});
+        wav.claimedDataSize = 100;
+        cases.push_back({"data claims less: the rest is not read", MakeWav(wav, tone), true, 1, 16, 22050, 100});
     }
     cases.push_back({"a broken last frame is left out", MakeWav(Format(2, 16, 22050), SquareWave(50, 2) + "\x01\x02\x03"),
                      true, 2, 16, 22050, 200});

@@ -158,6 +158,9 @@ FT_Error FT_Load_Glyph(FT_Face face, FT_UInt index, FT_Int32 /*flags: always ren
     const int rows = y1 - y0;
     slot.bitmap_left = x0;
     slot.bitmap_top = -y0;
+    slot.format = FT_GLYPH_FORMAT_OUTLINE;
+    slot.outline.box = FT_BBox{static_cast<FT_Pos>(x0) * 64, static_cast<FT_Pos>(-y1) * 64,
+                               static_cast<FT_Pos>(x1) * 64, static_cast<FT_Pos>(-y0) * 64};
     if (width <= 0 || rows <= 0) {
         return kOk; // a blank such as the space
     }
@@ -172,6 +175,11 @@ FT_Error FT_Load_Glyph(FT_Face face, FT_UInt index, FT_Int32 /*flags: always ren
     slot.bitmap = FT_Bitmap{static_cast<unsigned>(rows), static_cast<unsigned>(width), width, buffer,
                             FT_PIXEL_MODE_GRAY};
     return kOk;
+}
+
+void FT_Outline_Get_CBox(const FT_Outline *outline, FT_BBox *box)
+{
+    *box = outline->box;
 }
 
 FT_Error FT_Get_Glyph(FT_GlyphSlot slot, FT_Glyph *glyph)

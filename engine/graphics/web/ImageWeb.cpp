@@ -60,6 +60,11 @@ bool Decode(const unsigned char *bytes, size_t size, bool png, Image &out)
 
 } // namespace
 
+size_t TakeLargestDecoderRequest()
+{
+    return 0; // stb_image's blocks are not watched
+}
+
 bool DecodePng(const unsigned char *bytes, size_t size, Image &out)
 {
     return Decode(bytes, size, true, out);

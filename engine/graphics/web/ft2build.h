@@ -6,6 +6,7 @@
 
 #define FT_FREETYPE_H <ft2build.h>
 #define FT_GLYPH_H <ft2build.h>
+#define FT_OUTLINE_H <ft2build.h>
 
 using FT_Error = int;
 using FT_Int = int;
@@ -25,7 +26,21 @@ struct FT_Vector {
 enum FT_Pixel_Mode { FT_PIXEL_MODE_NONE = 0, FT_PIXEL_MODE_MONO = 1, FT_PIXEL_MODE_GRAY = 2 };
 enum FT_Render_Mode { FT_RENDER_MODE_NORMAL = 0 };
 enum FT_Kerning_Mode { FT_KERNING_DEFAULT = 0, FT_KERNING_UNFITTED = 1, FT_KERNING_UNSCALED = 2 };
+enum FT_Glyph_Format { FT_GLYPH_FORMAT_NONE = 0, FT_GLYPH_FORMAT_OUTLINE = 1 };
 constexpr FT_Int32 FT_LOAD_RENDER = 1 << 2;
+constexpr FT_Int32 FT_LOAD_NO_BITMAP = 1 << 3;
+
+struct FT_BBox {
+    FT_Pos xMin;
+    FT_Pos yMin;
+    FT_Pos xMax;
+    FT_Pos yMax;
+};
+
+// Only the glyph's box (26.6 pixels) is known of its outline here.
+struct FT_Outline {
+    FT_BBox box;
+};
 
 struct FT_Bitmap {
     unsigned rows;
@@ -39,6 +54,8 @@ struct FT_LibraryRec_;
 using FT_Library = FT_LibraryRec_ *;
 
 struct FT_GlyphSlotRec_ {
+    FT_Glyph_Format format;
+    FT_Outline outline;
     FT_Bitmap bitmap; // owned by the slot until the next load
     FT_Int bitmap_left;
     FT_Int bitmap_top;
@@ -78,4 +95,5 @@ FT_Error FT_Load_Glyph(FT_Face face, FT_UInt index, FT_Int32 flags);
 FT_Error FT_Get_Glyph(FT_GlyphSlot slot, FT_Glyph *glyph);
 FT_Error FT_Glyph_To_Bitmap(FT_Glyph *glyph, FT_Render_Mode mode, FT_Vector *origin, FT_Bool destroy);
 void FT_Done_Glyph(FT_Glyph glyph);
+void FT_Outline_Get_CBox(const FT_Outline *outline, FT_BBox *box);
 FT_Error FT_Get_Kerning(FT_Face face, FT_UInt left, FT_UInt right, FT_UInt mode, FT_Vector *kerning);
