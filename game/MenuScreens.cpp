@@ -21,6 +21,9 @@ namespace {
 constexpr Tolva::NameHash kPushedButton = Tolva::HashName("pushed_button");
 constexpr Tolva::NameHash kSelectedButton = Tolva::HashName("selected_button");
 constexpr Tolva::NameHash kAngle = Tolva::HashName("angle");
+// Written 1 while the chip screen says that at least two chips are needed
+// (and that a second tap on the arrow plays alone), else 0.
+constexpr Tolva::NameHash kNotice = Tolva::HashName("notice");
 
 // A highlight fades in or out over 0.2 seconds.
 constexpr float kHighlightRate = 5.0f;
@@ -135,6 +138,8 @@ bool SelectPlayer::Enter()
     GetChips()->SetMode(ChipsMode_Select);
     m_targetChip = nullptr;
     m_done = false;
+    m_notice = false;
+    m_arrowHeld = true;
     SetKeepMusic(true);
     return true;
 }
@@ -193,6 +198,34 @@ void SelectPlayer::UpdateSpin(float dt)
     }
 }
 
+void SelectPlayer::UpdateArrowPress(const Chips *chips)
+{
+    // A second chip placed answers the notice.
+    if (chips->IsMultiPlayer()) {
+        m_notice = false;
+    }
+    // Like the layouts' buttons, the arrow takes only a fresh press, once
+    // the screen takes presses at all.
+    const bool fresh = !m_arrowHeld && TakesPresses();
+    m_arrowHeld = m_input->PressedCount() > 0;
+    if (!fresh || chips->WasTouched() || m_input->PressedCount() != 1) {
+        return;
+    }
+    const Tolva::Vector2 &touch = m_input->Position(0);
+    const float px = touch.x * kScreenWidth - kScreenWidth / 2.0f;
+    const float py = touch.y * kScreenHeight - kScreenHeight / 2.0f;
+    if (std::sqrt(px * px + py * py) > kArrowRadius) {
+        return;
+    }
+    if (chips->IsMultiPlayer() || m_notice) {
+        // Fewer than two chips play alone, once the notice has said so.
+        m_notice = false;
+        StartSpin();
+    } else {
+        m_notice = true;
+    }
+}
+
 void SelectPlayer::Update()
 {
     const float dt = m_frameTime;
@@ -213,16 +246,12 @@ void SelectPlayer::Update()
     } else {
         if (m_spinning) {
             UpdateSpin(dt);
-        } else if (!chips->WasTouched() && m_input->PressedCount() == 1) {
-            const Tolva::Vector2 &touch = m_input->Position(0);
-            const float px = touch.x * kScreenWidth - kScreenWidth / 2.0f;
-            const float py = touch.y * kScreenHeight - kScreenHeight / 2.0f;
-            if (std::sqrt(px * px + py * py) <= kArrowRadius) {
-                StartSpin();
-            }
+        } else {
+            UpdateArrowPress(chips);
         }
         if (main != nullptr) {
             main->SetFloat(kAngle, m_angle);
+            main->SetInt(kNotice, m_notice ? 1 : 0);
         }
     }
 

@@ -18,6 +18,7 @@ class Layout;
 namespace Snapmaw {
 
 struct Chip;
+class Chips;
 
 // Registers every screen of the game with the manager, the splash first;
 // answers how many.
@@ -94,12 +95,16 @@ public:
     bool IsSpinning() const { return m_spinning; }
     bool IsDone() const { return m_done; }
     bool IsBraked() const { return m_braked; }
+    bool ShowsNotice() const { return m_notice; }
     float TargetAngle() const { return m_targetAngle; }
     const Chip *TargetChip() const { return m_targetChip; }
 
 private:
     void UpdateSpin(float dt);
     void StartSpin();
+    // A fresh press on the arrow: with two chips or more it spins; with
+    // fewer the screen first says so, and a second press plays alone.
+    void UpdateArrowPress(const Chips *chips);
 
     float m_wait = 0.0f;
     float m_speed = 0.0f;
@@ -108,6 +113,8 @@ private:
     bool m_touchWasDown = false;
     bool m_braked = false;
     bool m_done = false;
+    bool m_notice = false;   // says that two chips are needed
+    bool m_arrowHeld = true; // a finger was down in the last frame
     Tolva::NameHash m_circleSound = 0;
     float m_targetAngle = 0.0f;
     Chip *m_targetChip = nullptr;
@@ -144,6 +151,8 @@ public:
     void Draw() override;
 
     int Choice() const { return m_choice; }
+    // "You got bitten!" alone, else the loser's colour: "Red got bitten!".
+    static const char *BittenText(Tolva::StringDyn &text);
 
 private:
     int m_choice = 0;

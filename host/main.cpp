@@ -75,7 +75,7 @@ SnapmawHost::Folders PrepareFolders()
     }
     Tolva::PathBuilder::Instance()->SetPrefix(Tolva::PathKind_Document, folders.documents.c_str());
     if (!SnapmawHost::MakeFolders(folders.documents) || access(folders.documents.c_str(), W_OK) != 0) {
-        Tolva::Report(folders.documents.c_str(), "cannot be written; settings and high scores will not be kept");
+        Tolva::Report(folders.documents.c_str(), "cannot be written; settings will not be kept");
     }
     return folders;
 }
@@ -182,6 +182,8 @@ int main(int argc, char **argv)
     Tolva::Renderer::DeferShaderCheck(true);
     g_reportNoSound = !options.mute;
     SnapmawHost::MainWindow *window = new SnapmawHost::MainWindow(kind, folders.documents);
+    // The players share a computer here: the texts speak of it and its mouse.
+    Tolva::GameManager::Instance()->SetHostVariable("device", "computer");
     Tolva::GameManager::Instance()->SetDecodingThread(true);
     times.Mark("window made");
     window->ShowAndPrepare(options.fullscreen);

@@ -21,9 +21,9 @@ panel_shows() {
   e2e_panel_shot "$shot"
   e2e_picture_shows "$shot" "$@"
 }
-e2e_drag 50 50 320 200 "the blue chip to follow the drag" 120 panel_shows "345 200 blue"
-e2e_drag 204 50 560 600 "the purple chip to follow the drag" 120 panel_shows "585 600 purple"
-e2e_drag 281 108 120 700 "the orange chip to follow the drag" 120 panel_shows "145 700 orange"
+e2e_drag 50 58 320 200 "the blue chip to follow the drag" 120 panel_shows "345 200 blue"
+e2e_drag 204 58 560 600 "the purple chip to follow the drag" 120 panel_shows "585 600 purple"
+e2e_drag 281 106 120 700 "the orange chip to follow the drag" 120 panel_shows "145 700 orange"
 e2e_expect_screen multi_06_seated 120 "345 200 blue" "585 600 purple" "145 700 orange"
 # Spin the arrow, then brake it with a touch away from the chips.
 e2e_tap "${SELECT_ARROW[@]}"
