@@ -6,6 +6,7 @@
 #include "engine/app/ContentCheck.h"
 #include "engine/core/Report.h"
 #include "engine/core/Util.h"
+#include "engine/data/Settings.h"
 #include "engine/data/PathBuilder.h"
 #include "engine/graphics/Renderer.h"
 #include "host/Launch.h"
@@ -196,6 +197,12 @@ int main(int argc, char **argv)
     const int result = Fl::run();
     Fl::remove_idle(Idle, window);
     delete watch;
-    delete window;
-    return result;
+    delete window; // keeps the window's place
+    // The game has played its goodbye; what the player keeps is written now
+    // (the settings, unless they already are). The sound device and the
+    // music player are not closed one by one: with some sound servers that
+    // takes seconds after the window has gone, and the system frees them.
+    Tolva::Settings::Instance()->SaveIfChanged();
+    std::fflush(nullptr);
+    std::_Exit(result);
 }

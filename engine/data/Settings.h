@@ -50,6 +50,9 @@ public:
     // kept aside as "<file>.bad" (one generation), so the user's values in it
     // are not lost. Answers whether the new file is in place.
     bool Save();
+    // Saves unless the file already holds the switches (as the store's end
+    // does); for a program that ends without ending its stores.
+    void SaveIfChanged();
 
     bool OnElementStart(StringView name, const StringPairs &attributes) override;
 
