@@ -28,6 +28,9 @@ constexpr Tolva::NameHash kNotice = Tolva::HashName("notice");
 // A highlight fades in or out over 0.2 seconds.
 constexpr float kHighlightRate = 5.0f;
 
+// How long after its entry a screen's own items are still sliding in.
+constexpr float kSettleTime = 2.0f;
+
 // The arrow: a press within this radius of the screen centre spins it.
 constexpr float kArrowRadius = 72.0f;
 constexpr float kSpinSpeed = 360.0f;     // degrees per second at the start
@@ -64,8 +67,16 @@ bool MainMenu::Enter()
     for (float &level : m_levels) {
         level = 0.0f;
     }
+    m_shownFor = 0.0f;
     SetKeepMusic(true);
     return true;
+}
+
+bool MainMenu::MovesSlowly() const
+{
+    // Once the buttons have slid in and no highlight fades, only the idling
+    // crocodile and the floating title move.
+    return m_shownFor >= kSettleTime && m_highlighted < 0 && m_levels[0] + m_levels[1] + m_levels[2] <= 0.0f;
 }
 
 void MainMenu::Leave()
@@ -77,6 +88,7 @@ void MainMenu::Leave()
 
 void MainMenu::Update()
 {
+    m_shownFor += m_frameTime;
     Tolva::Layout *menu = m_layouts[Tolva::LayoutSlot_Main];
     long target = menu != nullptr ? menu->GetVariable(kPushedButton).ToInt() : 0;
     if (target != 0) {
@@ -140,8 +152,15 @@ bool SelectPlayer::Enter()
     m_done = false;
     m_notice = false;
     m_arrowHeld = true;
+    m_shownFor = 0.0f;
     SetKeepMusic(true);
     return true;
+}
+
+bool SelectPlayer::MovesSlowly() const
+{
+    // The hub breathes and placed chips fade in; the arrow stands still.
+    return m_shownFor >= kSettleTime && !m_spinning && !m_done;
 }
 
 void SelectPlayer::StartSpin()
@@ -229,6 +248,7 @@ void SelectPlayer::UpdateArrowPress(const Chips *chips)
 void SelectPlayer::Update()
 {
     const float dt = m_frameTime;
+    m_shownFor += dt;
     Chips *chips = GetChips();
     chips->Update(dt, *m_input, !m_spinning, false);
 

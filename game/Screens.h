@@ -71,6 +71,7 @@ public:
     void Update() override;
     bool OnBack() override;
     void Draw() override;
+    bool MovesSlowly() const override;
 
     int Highlighted() const { return m_highlighted; }
     float Level(unsigned i) const { return i < 3 ? m_levels[i] : 0.0f; }
@@ -79,6 +80,7 @@ private:
     Tolva::Layout *m_backdrop = nullptr;
     float m_levels[3] = {0.0f, 0.0f, 0.0f};
     int m_highlighted = -1;
+    float m_shownFor = 0.0f; // seconds since the entry
 };
 
 // The players drag their chips into seats; a spinning arrow picks who starts.
@@ -89,6 +91,7 @@ public:
     void Update() override;
     bool OnBack() override;
     void Draw() override;
+    bool MovesSlowly() const override;
 
     float ArrowAngle() const { return m_angle; }
     float SpinSpeed() const { return m_speed; }
@@ -115,6 +118,7 @@ private:
     bool m_done = false;
     bool m_notice = false;   // says that two chips are needed
     bool m_arrowHeld = true; // a finger was down in the last frame
+    float m_shownFor = 0.0f; // seconds since the entry
     Tolva::NameHash m_circleSound = 0;
     float m_targetAngle = 0.0f;
     Chip *m_targetChip = nullptr;

@@ -21,6 +21,7 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -82,7 +83,9 @@ SnapmawHost::Folders PrepareFolders()
 }
 
 // One game frame, then a pause: at least 4 ms, and while the swaps do not
-// wait for the display, up to a 60 Hz frame.
+// wait for the display, up to a 60 Hz frame; while the game shows only slow
+// ambient motion, up to its longer frame interval, cut short by any event
+// (a touch) that arrives meanwhile.
 void Idle(void *data)
 {
     static int64_t frameStart = 0;
@@ -110,15 +113,29 @@ void Idle(void *data)
         }
     }
     const int64_t now = Tolva::MonotonicNanoseconds();
+    const float interval = manager->FrameInterval();
+    const int64_t period = interval > 0.0f ? static_cast<int64_t>(interval * 1e9f) : kPeriod;
     int64_t pause = kMinimumPause;
-    if (!window->SwapsAtRefresh() || !window->IsDrawing()) {
-        const int64_t left = frameStart + kPeriod - now;
+    if (interval > 0.0f || !window->SwapsAtRefresh() || !window->IsDrawing()) {
+        const int64_t left = frameStart + period - now;
         pause = left > pause ? left : pause;
-        if (pause > kPeriod) {
-            pause = kPeriod;
+        if (pause > period) {
+            pause = period;
         }
     }
-    Tolva::SleepMilliseconds(static_cast<unsigned>((pause + 999999) / 1000000));
+    auto sleep = [](int64_t nanoseconds) {
+        Tolva::SleepMilliseconds(static_cast<unsigned>((nanoseconds + 999999) / 1000000));
+    };
+    const int64_t wake = now + pause;
+    sleep(interval > 0.0f ? kMinimumPause : pause);
+    // The longer pause of ambient motion keeps no touch waiting.
+    while (interval > 0.0f && Fl::ready() == 0) {
+        const int64_t left = wake - Tolva::MonotonicNanoseconds();
+        if (left <= 0) {
+            break;
+        }
+        sleep(std::min(left, kMinimumPause));
+    }
     frameStart = Tolva::MonotonicNanoseconds();
 }
 

@@ -150,6 +150,13 @@ void GameManager::Tick()
     }
 }
 
+float GameManager::FrameInterval() const
+{
+    const bool ambient = m_current != nullptr && m_next == nullptr && m_current->HasEntered() &&
+                         m_input.IsIdle() && m_current->MovesSlowly();
+    return ambient ? kAmbientFrameInterval : 0.0f;
+}
+
 void GameManager::SetHostVariable(const char *name, const char *text)
 {
     const NameHash id = HashName(name);

@@ -60,6 +60,13 @@ public:
     void RequestState(uint32_t id);
     void Tick();
     void Draw();
+    // The least time the host need leave between two frames: 0 for every
+    // display frame, kAmbientFrameInterval while the current screen shows only
+    // slow ambient motion, has entered, no switch is pending and no finger
+    // touches. Whatever a frame shows depends on the time that passed, not on
+    // the number of frames, so fewer frames show the same pictures.
+    static constexpr float kAmbientFrameInterval = 1.0f / 30.0f;
+    float FrameInterval() const;
     // The GL panel's client size and the simulated screen's aspect (width / height).
     void Resize(int width, int height, float aspect);
 

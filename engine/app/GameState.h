@@ -58,6 +58,10 @@ public:
     // The player asked to go back (Esc on a desktop): the screen takes its own
     // way back, as its back button would, and answers whether it did anything.
     virtual bool OnBack() { return false; }
+    // True while all that moves on the screen is slow ambient motion, which
+    // looks the same at half the display's frame rate; the manager then lets
+    // the host skip every other frame while nothing is touched.
+    virtual bool MovesSlowly() const { return false; }
 
     // Reads a layout file from the resource folder. Slots 0..2 take it over
     // (and mark the slot finished); for a higher slot the caller owns it.

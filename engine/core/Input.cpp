@@ -116,6 +116,16 @@ void Input::BeginFrame()
     m_pressedCount = pressed;
 }
 
+bool Input::IsIdle() const
+{
+    for (unsigned i = 0; i < m_fingerCount; ++i) {
+        if (m_fingers[i].active || m_fingers[i].fresh || m_fingers[i].ending) {
+            return false;
+        }
+    }
+    return true;
+}
+
 bool Input::IsPressed(unsigned i) const
 {
     return i < m_fingerCount && m_fingers[i].IsPressed();

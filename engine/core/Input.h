@@ -68,6 +68,8 @@ public:
     void BeginFrame();
 
     unsigned PressedCount() const { return m_pressedCount; }
+    // No finger is on the screen, nor has one come or gone unseen by a frame.
+    bool IsIdle() const;
     unsigned FingerCount() const { return m_fingerCount; }
     bool IsPressed(unsigned i) const;
     const Vector2 &Position(unsigned i) const;

@@ -100,11 +100,12 @@ protected:
     Tolva::GameState *Current() const { return manager->CurrentState(); }
 
     // Frames of the current screen with a fixed frame time.
-    void Step(float seconds)
+    void Step(float seconds) { Frames(static_cast<int>(std::ceil(seconds / kStep - 1e-3f)), kStep); }
+    void Frames(int count, float dt)
     {
-        for (float t = 0.0f; t < seconds; t += kStep) {
+        for (int i = 0; i < count; ++i) {
             manager->GetInput().BeginFrame();
-            Current()->SetFrameTime(kStep);
+            Current()->SetFrameTime(dt);
             Current()->Update();
             // Ticks between the steps only switch screens: their own frame
             // takes no time, so that every run sees the same frames.
@@ -274,6 +275,39 @@ TEST_F(Screens, MenuGameBiteAndDecisionAtThreeAspects)
     Go(Tolva::StateId_Quit);
     Step(1.0f);
     SavePng("screen_quit.png", Draw(2.0f / 3.0f), kWidth, kHeight);
+}
+
+// While the menu idles, the host may leave out every other frame: what a
+// frame shows depends on the time that passed, not on the number of frames,
+// so the menu after 3 s of frames at the display's pace and at the ambient
+// pace looks the same (within what summing the time step differently moves).
+TEST_F(Screens, TheMenuLooksTheSameAtTheAmbientFramePace)
+{
+    Picture pictures[2];
+    const float steps[2] = {1.0f / 60.0f, Tolva::GameManager::kAmbientFrameInterval};
+    for (int run = 0; run < 2; ++run) {
+        if (run > 0) {
+            TearDown();
+            SetUp();
+        }
+        Go(Tolva::StateId_MainMenu);
+        Frames(static_cast<int>(std::lround(3.0f / steps[run])), steps[run]);
+        EXPECT_EQ(manager->FrameInterval(), Tolva::GameManager::kAmbientFrameInterval) << "the menu idles";
+        pictures[run] = Draw(2.0f / 3.0f);
+    }
+    double sum = 0.0;
+    int far = 0;
+    for (size_t p = 0; p < pictures[0].size(); p += 4) {
+        int difference = 0;
+        for (int c = 0; c < 3; ++c) {
+            difference = std::max(difference, std::abs(pictures[0][p + c] - pictures[1][p + c]));
+        }
+        sum += difference;
+        far += difference > 24 ? 1 : 0;
+    }
+    const double pixels = static_cast<double>(pictures[0].size() / 4);
+    EXPECT_LT(sum / pixels, 0.5) << "mean difference in levels";
+    EXPECT_LT(far / pixels, 0.002) << far << " pixels differ by more than 24 levels";
 }
 
 // "Thanks for playing" and "See you soon!" stand out from what lies behind

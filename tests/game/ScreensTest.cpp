@@ -133,6 +133,38 @@ TEST_F(ScreensTest, AMenuHighlightFadesInOverAFifthOfASecondAndFreezesOnAPush)
     EXPECT_EQ(Current()->Id(), Tolva::StateId_MainMenu);
 }
 
+// The idling menu lets the host leave out every other frame, but not while
+// its buttons slide in, a finger touches, a highlight fades or a switch is
+// coming; a game never does.
+TEST_F(ScreensTest, TheMenuIdlesAtTheAmbientPaceOnlyWhileNothingMovesFast)
+{
+    const float ambient = Tolva::GameManager::kAmbientFrameInterval;
+    Go(Tolva::StateId_MainMenu);
+    Step(0.1f, 5);
+    EXPECT_EQ(manager->FrameInterval(), 0.0f) << "the buttons are still sliding in";
+    Step(0.1f, 20);
+    EXPECT_EQ(manager->FrameInterval(), ambient);
+    Press(100.0f, 100.0f);
+    EXPECT_EQ(manager->FrameInterval(), 0.0f) << "a touch not yet seen by a frame";
+    Step();
+    Release();
+    Step();
+    Step();
+    EXPECT_EQ(manager->FrameInterval(), ambient);
+    Layout()->SetVariable("selected_button", "1");
+    Step(0.1f);
+    Layout()->SetVariable("selected_button", "");
+    Step();
+    EXPECT_EQ(manager->FrameInterval(), 0.0f) << "the highlight fades";
+    Step(0.1f, 3);
+    EXPECT_EQ(manager->FrameInterval(), ambient);
+    manager->RequestState(Tolva::StateId_Options);
+    EXPECT_EQ(manager->FrameInterval(), 0.0f);
+    Go(Tolva::StateId_Game);
+    Step(0.1f, 30);
+    EXPECT_EQ(manager->FrameInterval(), 0.0f);
+}
+
 TEST_F(ScreensTest, OptionsShowTheSwitchesAndTakeBackWhatTheLayoutChanged)
 {
     settings->Set(Tolva::Setting_Music, true);
