@@ -10,6 +10,7 @@
 #include "engine/data/Settings.h"
 #include "engine/graphics/GLContext.h"
 #include "engine/layout/Layout.h"
+#include "engine/layout/LayoutAnimation.h"
 #include "engine/layout/LayoutFromXML.h"
 #include "game/Chips.h"
 #include "game/Crocodile.h"
@@ -308,6 +309,74 @@ TEST_F(Screens, TheMenuLooksTheSameAtTheAmbientFramePace)
     const double pixels = static_cast<double>(pictures[0].size() / 4);
     EXPECT_LT(sum / pixels, 0.5) << "mean difference in levels";
     EXPECT_LT(far / pixels, 0.002) << far << " pixels differ by more than 24 levels";
+}
+
+// The texts of the bite, the decision and the chip screen's notice stand out
+// from what the whole screen draws behind them: each is drawn with and
+// without the text, and every pixel that the text changes is measured, in
+// the text's own colour, against the same pixel without it. Display texts
+// (SNAP!) need 3 : 1, the others 4.5 : 1.
+TEST_F(Screens, BiteDecisionAndNoticeTextsContrastWithWhatLiesBehind)
+{
+    struct Text {
+        const char *item;
+        const char *colour;
+        double least;
+    };
+    auto measure = [&](const Text &text) {
+        SCOPED_TRACE(text.item);
+        const Picture with = Draw(2.0f / 3.0f);
+        Tolva::Layout_AnimationItem *item =
+            Current()->GetLayout(Tolva::LayoutSlot_Main)->CurrentAnimation()->FindItem(text.item);
+        ASSERT_NE(item, nullptr);
+        const float alpha = item->values.alpha.number;
+        item->values.alpha.number = 0.0f;
+        const Picture behind = Draw(2.0f / 3.0f);
+        item->values.alpha.number = alpha;
+        unsigned value = 0;
+        std::sscanf(text.colour + 1, "%x", &value);
+        const unsigned char own[3] = {static_cast<unsigned char>(value >> 16), static_cast<unsigned char>(value >> 8),
+                                      static_cast<unsigned char>(value)};
+        const double textLuminance = Luminance(own);
+        int changed = 0;
+        double worst = 1e9;
+        for (size_t p = 0; p < with.size(); p += 4) {
+            const int difference = std::abs(with[p] - behind[p]) + std::abs(with[p + 1] - behind[p + 1]) +
+                                   std::abs(with[p + 2] - behind[p + 2]);
+            if (difference < 30) {
+                continue;
+            }
+            ++changed;
+            worst = std::min(worst, Contrast(textLuminance, Luminance(&behind[p])));
+        }
+        EXPECT_GT(changed, 300) << "the text is drawn";
+        EXPECT_GE(worst, text.least);
+    };
+
+    Tolva::Settings::Instance()->Set(Tolva::Setting_MultiPlayer, true);
+    Go(Tolva::StateId_SelectPlayer);
+    Step(1.0f);
+    Tap(Tolva::Vector2(320.0f, 480.0f)); // the arrow without chips
+    Step(0.5f);
+    measure({"notice1", "#ffffff", 4.5});
+    measure({"notice2", "#ffe27a", 4.5});
+    Tolva::Settings::Instance()->Set(Tolva::Setting_MultiPlayer, false);
+
+    Go(Tolva::StateId_Game);
+    Step(2.2f);
+    Tap(Snapmaw::GetCrocodile(nullptr)->BiteToothScreenPosition());
+    Step(1.0f);
+    measure({"snap", "#9e1212", 3.0});
+    measure({"bitten", "#ffffff", 4.5});
+
+    WaitFor(Tolva::StateId_DoubleOrNothing);
+    Step(1.5f);
+    measure({"snap", "#d62828", 3.0});
+    measure({"bitten", "#1d2b24", 4.5});
+    measure({"what", "#44564c", 4.5});
+    measure({"label_again", "#ffffff", 4.5});
+    measure({"label_risk", "#1d2b24", 4.5});
+    measure({"label_menu", "#ffffff", 4.5});
 }
 
 // "Thanks for playing" and "See you soon!" stand out from what lies behind
