@@ -73,6 +73,31 @@ double Contrast(double a, double b)
     return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
 }
 
+// How a text stands out: every pixel that it changes (between the pictures
+// with and without it) is measured, in the text's own colour ("#rrggbb"),
+// against the same pixel without it. Answers the least contrast found and
+// sets how many pixels the text changed.
+double LeastContrast(const Picture &with, const Picture &behind, const char *colour, int &changed)
+{
+    unsigned value = 0;
+    std::sscanf(colour + 1, "%x", &value);
+    const unsigned char own[3] = {static_cast<unsigned char>(value >> 16), static_cast<unsigned char>(value >> 8),
+                                  static_cast<unsigned char>(value)};
+    const double textLuminance = Luminance(own);
+    changed = 0;
+    double least = 1e9;
+    for (size_t p = 0; p < with.size(); p += 4) {
+        const int difference = std::abs(with[p] - behind[p]) + std::abs(with[p + 1] - behind[p + 1]) +
+                               std::abs(with[p + 2] - behind[p + 2]);
+        if (difference < 30) {
+            continue;
+        }
+        ++changed;
+        least = std::min(least, Contrast(textLuminance, Luminance(&behind[p])));
+    }
+    return least;
+}
+
 class Screens : public ContentTest::ContentGL {
 protected:
     void SetUp() override
@@ -333,24 +358,9 @@ TEST_F(Screens, BiteDecisionAndNoticeTextsContrastWithWhatLiesBehind)
         item->values.alpha.number = 0.0f;
         const Picture behind = Draw(2.0f / 3.0f);
         item->values.alpha.number = alpha;
-        unsigned value = 0;
-        std::sscanf(text.colour + 1, "%x", &value);
-        const unsigned char own[3] = {static_cast<unsigned char>(value >> 16), static_cast<unsigned char>(value >> 8),
-                                      static_cast<unsigned char>(value)};
-        const double textLuminance = Luminance(own);
         int changed = 0;
-        double worst = 1e9;
-        for (size_t p = 0; p < with.size(); p += 4) {
-            const int difference = std::abs(with[p] - behind[p]) + std::abs(with[p + 1] - behind[p + 1]) +
-                                   std::abs(with[p + 2] - behind[p + 2]);
-            if (difference < 30) {
-                continue;
-            }
-            ++changed;
-            worst = std::min(worst, Contrast(textLuminance, Luminance(&behind[p])));
-        }
+        EXPECT_GE(LeastContrast(with, behind, text.colour, changed), text.least);
         EXPECT_GT(changed, 300) << "the text is drawn";
-        EXPECT_GE(worst, text.least);
     };
 
     Tolva::Settings::Instance()->Set(Tolva::Setting_MultiPlayer, true);
@@ -419,26 +429,9 @@ TEST_F(Screens, QuitTextsContrastWithTheirBackground)
             return TestSupport::HeadlessGL::ReadScreen(kWidth, kHeight);
         };
         const Picture with = render(xml), behind = render(without);
-        unsigned char own[3];
-        unsigned value = 0;
-        std::sscanf(c.colour + 1, "%x", &value);
-        own[0] = static_cast<unsigned char>(value >> 16);
-        own[1] = static_cast<unsigned char>(value >> 8);
-        own[2] = static_cast<unsigned char>(value);
-        const double textLuminance = Luminance(own);
         int changed = 0;
-        double worst = 1e9;
-        for (size_t p = 0; p < with.size(); p += 4) {
-            const int difference = std::abs(with[p] - behind[p]) + std::abs(with[p + 1] - behind[p + 1]) +
-                                   std::abs(with[p + 2] - behind[p + 2]);
-            if (difference < 30) {
-                continue;
-            }
-            ++changed;
-            worst = std::min(worst, Contrast(textLuminance, Luminance(&behind[p])));
-        }
+        EXPECT_GE(LeastContrast(with, behind, c.colour, changed), 4.5);
         EXPECT_GT(changed, 500) << "the text is drawn";
-        EXPECT_GE(worst, 4.5);
     }
 }
 
