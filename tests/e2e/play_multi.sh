@@ -86,4 +86,15 @@ done
 distinct=$(printf '%s\n' "${TURNS[@]}" | sort -u | wc -l)
 [ "$distinct" -eq 3 ] || e2e_fail "the turn did not go round the three chips: ${TURNS[*]}"
 e2e_expect_screen multi_09_decision 120 "${DECISION[@]}"
+# A second after the decision came, the loser's chip shows large in its
+# middle: the chip whose turn it was when the jaw snapped.
+loser="${TURNS[${#TURNS[@]} - 1]}"
+loser_shows() {
+  local shot="$E2E_OUT/multi_10_loser.png" votes
+  e2e_panel_shot "$shot"
+  votes="$(e2e_colours "$shot" "365 470" "275 470" "320 515" "320 425")"
+  [ "$(grep -c "^$loser\$" <<<"$votes")" -ge 2 ]
+}
+e2e_wait "the loser's $loser chip on the decision screen" 120 loser_shows
+echo "the decision shows the $loser chip"
 echo "1 passed, 0 failed"
