@@ -336,12 +336,13 @@ TEST_F(Screens, TheMenuLooksTheSameAtTheAmbientFramePace)
     EXPECT_LT(far / pixels, 0.002) << far << " pixels differ by more than 24 levels";
 }
 
-// The texts of the bite, the decision and the chip screen's notice stand out
+// The texts of the menu's buttons, the bite, the decision and the chip
+// screen's notice stand out
 // from what the whole screen draws behind them: each is drawn with and
 // without the text, and every pixel that the text changes is measured, in
 // the text's own colour, against the same pixel without it. Display texts
 // (SNAP!) need 3 : 1, the others 4.5 : 1.
-TEST_F(Screens, BiteDecisionAndNoticeTextsContrastWithWhatLiesBehind)
+TEST_F(Screens, MenuBiteDecisionAndNoticeTextsContrastWithWhatLiesBehind)
 {
     struct Text {
         const char *item;
@@ -350,6 +351,7 @@ TEST_F(Screens, BiteDecisionAndNoticeTextsContrastWithWhatLiesBehind)
     };
     auto measure = [&](const Text &text) {
         SCOPED_TRACE(text.item);
+        Draw(2.0f / 3.0f); // a first frame may still draw with programs being prepared
         const Picture with = Draw(2.0f / 3.0f);
         Tolva::Layout_AnimationItem *item =
             Current()->GetLayout(Tolva::LayoutSlot_Main)->CurrentAnimation()->FindItem(text.item);
@@ -362,6 +364,12 @@ TEST_F(Screens, BiteDecisionAndNoticeTextsContrastWithWhatLiesBehind)
         EXPECT_GE(LeastContrast(with, behind, text.colour, changed), text.least);
         EXPECT_GT(changed, 300) << "the text is drawn";
     };
+
+    Go(Tolva::StateId_MainMenu);
+    Step(2.5f);
+    for (const char *label : {"label_0", "label_1", "label_2"}) {
+        measure({label, "#ffffff", 4.5});
+    }
 
     Tolva::Settings::Instance()->Set(Tolva::Setting_MultiPlayer, true);
     Go(Tolva::StateId_SelectPlayer);
