@@ -122,10 +122,14 @@ void Chips::UpdateSelect(float dt, const Tolva::Input &input, bool allowDrag)
         const Tolva::Vector2 p(touch.x * kScreenWidth, touch.y * kScreenHeight);
         const int id = input.FingerId(slot);
 
-        // The chip this touch already holds, else a free chip under it.
+        // The chip this touch already holds, else a free chip under it. A
+        // touch that has just begun holds none, even where an earlier touch
+        // with its id ended unseen by a frame (the mouse's touches share one id).
         Chip *found = nullptr;
         for (Chip &chip : m_chips) {
-            if (!chip.dragged && chip.touchId == id) {
+            if (input.Began(slot) && chip.touchId == id) {
+                chip.touchId = 0;
+            } else if (!chip.dragged && chip.touchId == id) {
                 found = &chip;
                 break;
             }

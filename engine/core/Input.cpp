@@ -108,6 +108,7 @@ void Input::BeginFrame()
             finger.ending = false;
             Apply(finger, finger.end);
         }
+        finger.began = finger.fresh;
         finger.fresh = false;
         if (finger.IsPressed()) {
             ++pressed;
