@@ -332,7 +332,7 @@ TEST_F(LayoutFiles, MainMenuButtonsSelectAndPush)
         const char *index;
         const char *pushed;
     };
-    const Case cases[] = {{460, 672, "0", "4"}, {460, 784, "1", "3"}, {460, 896, "2", "2"}};
+    const Case cases[] = {{460, 672, "0", "4"}, {460, 776, "1", "3"}, {460, 880, "2", "2"}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.pushed);
         Screen screen("layout_mainmenu.xml");
