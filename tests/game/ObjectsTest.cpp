@@ -224,19 +224,19 @@ TEST_F(ChipsTest, ANewTouchWithTheLastOnesIdTakesTheChipUnderIt)
 {
     chips->SetMode(ChipsMode_Select);
     const Tolva::Vector3 first = Chips::HomePlace(0), second = Chips::HomePlace(2);
+    auto frame = [&] {
+        BeginFrame();
+        chips->Update(0.01f, *input, true, false);
+    };
     Press(first.x, first.y);
-    BeginFrame();
-    chips->Update(0.01f, *input, true, false);
+    frame();
     Move(320.0f, 200.0f);
-    BeginFrame();
-    chips->Update(0.01f, *input, true, false);
+    frame();
     Release();
-    Press(second.x, second.y);
-    BeginFrame();
-    chips->Update(0.01f, *input, true, false);
+    Press(second.x, second.y); // before a frame has seen the release
+    frame();
     Move(560.0f, 600.0f);
-    BeginFrame();
-    chips->Update(0.01f, *input, true, false);
+    frame();
     EXPECT_FLOAT_EQ(chips->Get(0).position.x, 320.0f);
     EXPECT_FLOAT_EQ(chips->Get(2).position.x, 560.0f);
     EXPECT_FLOAT_EQ(chips->Get(2).position.y, 600.0f);
