@@ -15,6 +15,13 @@
 // less than the processor time). SNAPMAW_BENCH_CALLS=1 also lists each screen's calls by
 // name; SNAPMAW_BENCH_DRAWS=1 times each screen's frame draw call by draw call
 // (where its time goes).
+//
+// menu_idle/every_frame and menu_idle/paced: one second of a 60 Hz display on
+// the idling menu, each frame one manager Tick and one Draw finished by the
+// GL; every_frame runs a frame at every display frame (as the hosts did
+// before), paced leaves out what the manager's FrameInterval lets the hosts
+// leave out (as they do now). "Time" is the processor time of that second,
+// so the ratio of the two is the share of the idle cost left.
 #include "bench/GLCounter.h"
 #include "engine/graphics/GLContext.h"
 #include "tests/support/HeadlessGL.h"
@@ -67,15 +74,24 @@ double DrawFrame()
     return ProcessSeconds() - start;
 }
 
-void Screen(benchmark::State &state, const TestSupport::TourStop *stop)
+// Takes the tour to the stop unless it is there; answers false when it could not.
+bool Reach(benchmark::State &state, const TestSupport::TourStop *stop)
 {
     static const TestSupport::TourStop *visited = nullptr;
     if (visited != stop) {
         if (!g_tour->Visit(*stop)) {
             state.SkipWithError("the tour did not reach the screen");
-            return;
+            return false;
         }
         visited = stop;
+    }
+    return true;
+}
+
+void Screen(benchmark::State &state, const TestSupport::TourStop *stop)
+{
+    if (!Reach(state, stop)) {
+        return;
     }
     double wall = 0.0;
     double fastestWall = 1e9;
@@ -115,6 +131,42 @@ void Screen(benchmark::State &state, const TestSupport::TourStop *stop)
         GLCounter::PrintDrawTimes(stop->name);
         GLCounter::SetDrawTiming(false);
     }
+}
+
+void MenuIdle(benchmark::State &state, const TestSupport::TourStop *stop, bool paced)
+{
+    constexpr int kDisplayRate = 60;
+    // A display frame this much earlier than the interval asks for still
+    // counts as due (the browser host's slack).
+    constexpr double kSlack = 0.004;
+    if (!Reach(state, stop)) {
+        return;
+    }
+    for (int i = 0; i < 50; ++i) { // past the buttons' slide-in
+        g_tour->Step();
+    }
+    Tolva::GameManager *manager = g_tour->Manager();
+    // The frame time comes from the clock, as in the game; at most a display frame.
+    manager->SetMaxFrameTime(1.0f / kDisplayRate);
+    double sinceFrame = 1.0;
+    long frames = 0;
+    for (auto _ : state) {
+        const double start = ProcessSeconds();
+        for (int i = 0; i < kDisplayRate; ++i) {
+            sinceFrame += 1.0 / kDisplayRate;
+            if (paced && sinceFrame < manager->FrameInterval() - kSlack) {
+                continue;
+            }
+            sinceFrame = 0.0;
+            manager->Tick();
+            manager->Draw();
+            glFinish();
+            ++frames;
+        }
+        state.SetIterationTime(ProcessSeconds() - start);
+    }
+    state.counters["frames_per_s"] = static_cast<double>(frames) / static_cast<double>(state.iterations());
+    manager->SetMaxFrameTime(0.0f);
 }
 
 // The crocodile of the game screen alone (its model, shadow and particles):
@@ -165,6 +217,14 @@ int main(int argc, char **argv)
             ->UseManualTime()
             ->Unit(benchmark::kMillisecond)
             ->MinTime(1.0);
+        if (stop.screen == Tolva::StateId_MainMenu) {
+            for (bool paced : {false, true}) {
+                benchmark::RegisterBenchmark(paced ? "menu_idle/paced" : "menu_idle/every_frame", MenuIdle, &stop, paced)
+                    ->UseManualTime()
+                    ->Unit(benchmark::kMillisecond)
+                    ->MinTime(3.0);
+            }
+        }
         if (stop.screen == Tolva::StateId_Game) {
             benchmark::RegisterBenchmark("game_crocodile_only", CrocodileOnly)
                 ->UseManualTime()

@@ -21,6 +21,12 @@ constexpr Tolva::NameHash kChoice = Tolva::HashName("choice");
 constexpr Tolva::NameHash kCardsClosed = Tolva::HashName("cards_closed");
 constexpr Tolva::NameHash kSelectedCard = Tolva::HashName("selected_card");
 constexpr Tolva::NameHash kOpenCards = Tolva::HashName("open_cards");
+constexpr Tolva::NameHash kBittenText = Tolva::HashName("bitten_text");
+
+// The decision comes up where the teeth were, while a player may still be
+// tapping at them: its buttons wait until every finger has stayed off the
+// screen this long.
+constexpr float kDecisionCalmTime = 0.6f;
 
 enum Choice { Choice_PlayAgain = 1, Choice_RiskAll = 2, Choice_Menu = 3 };
 
@@ -48,11 +54,12 @@ void DrawScreen(Tolva::GameState &state, bool withChips)
         main->Draw();
         main->SetProjection();
     }
-    if (withChips) {
-        GetChips()->Draw();
-    }
     if (Fly *fly = GetFly()) {
         fly->Draw();
+    }
+    // Over the fly: nothing covers the loser's chip.
+    if (withChips) {
+        GetChips()->Draw();
     }
     if (!state.IsFinished(Tolva::LayoutSlot_Enter)) {
         state.GetLayout(Tolva::LayoutSlot_Enter)->Draw();
@@ -86,6 +93,17 @@ void BackToMenu(Tolva::GameState &state)
 
 DoubleOrNothing::DoubleOrNothing() : GameState(Tolva::StateId_DoubleOrNothing)
 {
+    SetCalmTime(kDecisionCalmTime);
+}
+
+const char *DoubleOrNothing::BittenText(Tolva::StringDyn &text)
+{
+    const Chips *chips = GetChips();
+    if (!chips->IsMultiPlayer()) {
+        return "You got bitten!";
+    }
+    text.Format("%s got bitten!", Chips::ColourName(chips->Get(chips->Current()).colour));
+    return text.CStr();
 }
 
 bool DoubleOrNothing::Enter()
@@ -95,6 +113,12 @@ bool DoubleOrNothing::Enter()
     LoadLayout(Tolva::LayoutSlot_Exit, "layout_exit_quick.xml");
     m_choice = 0;
     GetChips()->SetMode(ChipsMode_Over);
+    // Alone, the text speaks to the player; else it names the loser's colour,
+    // whose chip then fades in below it.
+    Tolva::StringDyn words;
+    m_text.Assign("=");
+    m_text.Append(BittenText(words));
+    m_layouts[Tolva::LayoutSlot_Main]->SetVariable(kBittenText, m_text.CStr());
     CreateOrRestFly(m_soundManager)->Start(0.1f, 5.0f, 1.2f, Tolva::Vector2(440.0f, 620.0f), 180.0f);
     SetKeepMusic(true);
     return true;

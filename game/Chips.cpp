@@ -19,6 +19,11 @@ const char *const kChipTextures[Chips::kCount] = {
     "chip_velloria", "chip_rot", "chip_schwarz", "chip_tuerk",
 };
 
+// The colours of the textures above, as the players call them.
+const char *const kColourNames[Chips::kCount] = {
+    "Blue", "Green", "Purple", "Orange", "Yellow", "Red", "Black", "Teal",
+};
+
 const Tolva::Vector2 kScreenCentre(kScreenWidth / 2.0f, kScreenHeight / 2.0f);
 
 float Clamp01(float x)
@@ -33,13 +38,19 @@ Chips *s_chips = nullptr;
 Tolva::Vector3 Chips::HomePlace(unsigned i)
 {
     const float x = kHalfSize + (kScreenWidth - 2.0f * kHalfSize) * static_cast<float>(i) / 7.0f;
-    const float y = (i % 2 == 0) ? kHalfSize : 2.0f * kHalfSize + 8.0f;
+    // Two staggered rows, clear of the screen's top edge.
+    const float y = kRowTop + ((i % 2 == 0) ? kHalfSize : 2.0f * kHalfSize - 2.0f);
     return Tolva::Vector3(x, y, 0.0f);
 }
 
 const char *Chips::TextureName(unsigned colour)
 {
     return colour < kCount ? kChipTextures[colour] : "";
+}
+
+const char *Chips::ColourName(unsigned colour)
+{
+    return colour < kCount ? kColourNames[colour] : "";
 }
 
 Chips::Chips()
@@ -111,10 +122,14 @@ void Chips::UpdateSelect(float dt, const Tolva::Input &input, bool allowDrag)
         const Tolva::Vector2 p(touch.x * kScreenWidth, touch.y * kScreenHeight);
         const int id = input.FingerId(slot);
 
-        // The chip this touch already holds, else a free chip under it.
+        // The chip this touch already holds, else a free chip under it. A
+        // touch that has just begun holds none, even where an earlier touch
+        // with its id ended unseen by a frame (the mouse's touches share one id).
         Chip *found = nullptr;
         for (Chip &chip : m_chips) {
-            if (!chip.dragged && chip.touchId == id) {
+            if (input.Began(slot) && chip.touchId == id) {
+                chip.touchId = 0;
+            } else if (!chip.dragged && chip.touchId == id) {
                 found = &chip;
                 break;
             }
@@ -237,12 +252,14 @@ void Chips::Draw()
         Tolva::Matrix4 rotation;
         rotation.RotateZ(135.0f - chip.angle);
         Tolva::Vector2 centre(chip.position.x, chip.position.y);
+        float halfSize = kHalfSize;
         if (m_mode == ChipsMode_Play) {
             centre.Set(320.0f, 500.0f);
         } else if (m_mode == ChipsMode_Over) {
-            centre.Set(320.0f, 480.0f);
+            centre.Set(kLoserX, kLoserY);
+            halfSize = kLoserHalfSize;
         }
-        DrawSprite(chip.texture.Get(), centre, kHalfSize, rotation, chip.alpha);
+        DrawSprite(chip.texture.Get(), centre, halfSize, rotation, chip.alpha);
     }
 }
 

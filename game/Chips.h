@@ -40,6 +40,12 @@ public:
     static constexpr float kHalfSize = 50.0f;      // half side and grab radius
     static constexpr float kCircleRadius = 320.0f; // the seating circle around the screen centre
     static constexpr float kWaitingAlpha = 0.3f;   // a chip waiting in the row
+    static constexpr float kRowTop = 8.0f;         // the row's gap to the top edge
+    // The loser's chip after the bite: large, between the decision's panel
+    // and its buttons.
+    static constexpr float kLoserHalfSize = 90.0f;
+    static constexpr float kLoserX = 320.0f;
+    static constexpr float kLoserY = 470.0f;
 
     Chips();
     Chips(const Chips &) = delete;
@@ -65,6 +71,8 @@ public:
 
     static Tolva::Vector3 HomePlace(unsigned i);
     static const char *TextureName(unsigned colour);
+    // The colour's name as the players say it ("Red"); empty for none.
+    static const char *ColourName(unsigned colour);
 
 private:
     void UpdateSelect(float dt, const Tolva::Input &input, bool allowDrag);

@@ -21,9 +21,15 @@ namespace {
 constexpr Tolva::NameHash kPushedButton = Tolva::HashName("pushed_button");
 constexpr Tolva::NameHash kSelectedButton = Tolva::HashName("selected_button");
 constexpr Tolva::NameHash kAngle = Tolva::HashName("angle");
+// Written 1 while the chip screen says that at least two chips are needed
+// (and that a second tap on the arrow plays alone), else 0.
+constexpr Tolva::NameHash kNotice = Tolva::HashName("notice");
 
 // A highlight fades in or out over 0.2 seconds.
 constexpr float kHighlightRate = 5.0f;
+
+// How long after its entry a screen's own items are still sliding in.
+constexpr float kSettleTime = 2.0f;
 
 // The arrow: a press within this radius of the screen centre spins it.
 constexpr float kArrowRadius = 72.0f;
@@ -61,8 +67,16 @@ bool MainMenu::Enter()
     for (float &level : m_levels) {
         level = 0.0f;
     }
+    m_shownFor = 0.0f;
     SetKeepMusic(true);
     return true;
+}
+
+bool MainMenu::MovesSlowly() const
+{
+    // Once the buttons have slid in and no highlight fades, only the idling
+    // crocodile and the floating title move.
+    return m_shownFor >= kSettleTime && m_highlighted < 0 && m_levels[0] + m_levels[1] + m_levels[2] <= 0.0f;
 }
 
 void MainMenu::Leave()
@@ -74,6 +88,7 @@ void MainMenu::Leave()
 
 void MainMenu::Update()
 {
+    m_shownFor += m_frameTime;
     Tolva::Layout *menu = m_layouts[Tolva::LayoutSlot_Main];
     long target = menu != nullptr ? menu->GetVariable(kPushedButton).ToInt() : 0;
     if (target != 0) {
@@ -135,8 +150,17 @@ bool SelectPlayer::Enter()
     GetChips()->SetMode(ChipsMode_Select);
     m_targetChip = nullptr;
     m_done = false;
+    m_notice = false;
+    m_arrowHeld = true;
+    m_shownFor = 0.0f;
     SetKeepMusic(true);
     return true;
+}
+
+bool SelectPlayer::MovesSlowly() const
+{
+    // The hub breathes and placed chips fade in; the arrow stands still.
+    return m_shownFor >= kSettleTime && !m_spinning && !m_done;
 }
 
 void SelectPlayer::StartSpin()
@@ -193,9 +217,38 @@ void SelectPlayer::UpdateSpin(float dt)
     }
 }
 
+void SelectPlayer::UpdateArrowPress(const Chips *chips)
+{
+    // A second chip placed answers the notice.
+    if (chips->IsMultiPlayer()) {
+        m_notice = false;
+    }
+    // Like the layouts' buttons, the arrow takes only a fresh press, once
+    // the screen takes presses at all.
+    const bool fresh = !m_arrowHeld && TakesPresses();
+    m_arrowHeld = m_input->PressedCount() > 0;
+    if (!fresh || chips->WasTouched() || m_input->PressedCount() != 1) {
+        return;
+    }
+    const Tolva::Vector2 &touch = m_input->Position(0);
+    const float px = touch.x * kScreenWidth - kScreenWidth / 2.0f;
+    const float py = touch.y * kScreenHeight - kScreenHeight / 2.0f;
+    if (std::sqrt(px * px + py * py) > kArrowRadius) {
+        return;
+    }
+    if (chips->IsMultiPlayer() || m_notice) {
+        // Fewer than two chips play alone, once the notice has said so.
+        m_notice = false;
+        StartSpin();
+    } else {
+        m_notice = true;
+    }
+}
+
 void SelectPlayer::Update()
 {
     const float dt = m_frameTime;
+    m_shownFor += dt;
     Chips *chips = GetChips();
     chips->Update(dt, *m_input, !m_spinning, false);
 
@@ -213,16 +266,12 @@ void SelectPlayer::Update()
     } else {
         if (m_spinning) {
             UpdateSpin(dt);
-        } else if (!chips->WasTouched() && m_input->PressedCount() == 1) {
-            const Tolva::Vector2 &touch = m_input->Position(0);
-            const float px = touch.x * kScreenWidth - kScreenWidth / 2.0f;
-            const float py = touch.y * kScreenHeight - kScreenHeight / 2.0f;
-            if (std::sqrt(px * px + py * py) <= kArrowRadius) {
-                StartSpin();
-            }
+        } else {
+            UpdateArrowPress(chips);
         }
         if (main != nullptr) {
             main->SetFloat(kAngle, m_angle);
+            main->SetInt(kNotice, m_notice ? 1 : 0);
         }
     }
 

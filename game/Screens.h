@@ -18,6 +18,7 @@ class Layout;
 namespace Snapmaw {
 
 struct Chip;
+class Chips;
 
 // Registers every screen of the game with the manager, the splash first;
 // answers how many.
@@ -70,6 +71,7 @@ public:
     void Update() override;
     bool OnBack() override;
     void Draw() override;
+    bool MovesSlowly() const override;
 
     int Highlighted() const { return m_highlighted; }
     float Level(unsigned i) const { return i < 3 ? m_levels[i] : 0.0f; }
@@ -78,6 +80,7 @@ private:
     Tolva::Layout *m_backdrop = nullptr;
     float m_levels[3] = {0.0f, 0.0f, 0.0f};
     int m_highlighted = -1;
+    float m_shownFor = 0.0f; // seconds since the entry
 };
 
 // The players drag their chips into seats; a spinning arrow picks who starts.
@@ -88,18 +91,23 @@ public:
     void Update() override;
     bool OnBack() override;
     void Draw() override;
+    bool MovesSlowly() const override;
 
     float ArrowAngle() const { return m_angle; }
     float SpinSpeed() const { return m_speed; }
     bool IsSpinning() const { return m_spinning; }
     bool IsDone() const { return m_done; }
     bool IsBraked() const { return m_braked; }
+    bool ShowsNotice() const { return m_notice; }
     float TargetAngle() const { return m_targetAngle; }
     const Chip *TargetChip() const { return m_targetChip; }
 
 private:
     void UpdateSpin(float dt);
     void StartSpin();
+    // A fresh press on the arrow: with two chips or more it spins; with
+    // fewer the screen first says so, and a second press plays alone.
+    void UpdateArrowPress(const Chips *chips);
 
     float m_wait = 0.0f;
     float m_speed = 0.0f;
@@ -108,6 +116,9 @@ private:
     bool m_touchWasDown = false;
     bool m_braked = false;
     bool m_done = false;
+    bool m_notice = false;   // says that two chips are needed
+    bool m_arrowHeld = true; // a finger was down in the last frame
+    float m_shownFor = 0.0f; // seconds since the entry
     Tolva::NameHash m_circleSound = 0;
     float m_targetAngle = 0.0f;
     Chip *m_targetChip = nullptr;
@@ -144,6 +155,8 @@ public:
     void Draw() override;
 
     int Choice() const { return m_choice; }
+    // "You got bitten!" alone, else the loser's colour: "Red got bitten!".
+    static const char *BittenText(Tolva::StringDyn &text);
 
 private:
     int m_choice = 0;

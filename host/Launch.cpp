@@ -61,9 +61,10 @@ const char *UsageText()
            "  --version     show the version and exit\n"
            "\n"
            "Keys: Esc goes back (in a game: press it twice), F11 toggles fullscreen.\n"
-           "Settings and high scores are kept in $XDG_DATA_HOME/snapmaw\n"
+           "Settings and the window's place are kept in $XDG_DATA_HOME/snapmaw\n"
            "(~/.local/share/snapmaw) when installed, in docs/ beside the program\n"
-           "when run from the build folder.\n";
+           "when run from the build folder. The game keeps no score: what is won\n"
+           "or lost is left to the players.\n";
 }
 
 namespace {

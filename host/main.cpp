@@ -6,6 +6,7 @@
 #include "engine/app/ContentCheck.h"
 #include "engine/core/Report.h"
 #include "engine/core/Util.h"
+#include "engine/data/Settings.h"
 #include "engine/data/PathBuilder.h"
 #include "engine/graphics/Renderer.h"
 #include "host/Launch.h"
@@ -20,6 +21,7 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdarg>
 #include <cstdio>
@@ -103,14 +105,15 @@ SnapmawHost::Folders PrepareFolders()
     Tolva::PathBuilder::Instance()->SetPrefix(Tolva::PathKind_Document, folders.documents.c_str());
     const std::string problem = SnapmawHost::FolderProblem(folders.documents);
     if (!problem.empty()) {
-        Tolva::Report(folders.documents.c_str(), "cannot be written (%s); settings and high scores will not be kept",
-                      problem.c_str());
+        Tolva::Report(folders.documents.c_str(), "cannot be written (%s); settings will not be kept", problem.c_str());
     }
     return folders;
 }
 
 // One game frame, then a pause: at least 4 ms, and while the swaps do not
-// wait for the display, up to a 60 Hz frame.
+// wait for the display, up to a 60 Hz frame; while the game shows only slow
+// ambient motion, up to its longer frame interval, cut short by any event
+// (a touch) that arrives meanwhile.
 void Idle(void *data)
 {
     static int64_t frameStart = 0;
@@ -132,15 +135,29 @@ void Idle(void *data)
     Tolva::GameManager *manager = Tolva::GameManager::Instance();
     g_times->AfterFrame(manager, window->IsDrawing());
     const int64_t now = Tolva::MonotonicNanoseconds();
+    const float interval = manager->FrameInterval();
+    const int64_t period = interval > 0.0f ? static_cast<int64_t>(interval * 1e9f) : kPeriod;
     int64_t pause = kMinimumPause;
-    if (!window->SwapsAtRefresh() || !window->IsDrawing()) {
-        const int64_t left = frameStart + kPeriod - now;
+    if (interval > 0.0f || !window->SwapsAtRefresh() || !window->IsDrawing()) {
+        const int64_t left = frameStart + period - now;
         pause = left > pause ? left : pause;
-        if (pause > kPeriod) {
-            pause = kPeriod;
+        if (pause > period) {
+            pause = period;
         }
     }
-    Tolva::SleepMilliseconds(static_cast<unsigned>((pause + 999999) / 1000000));
+    auto sleep = [](int64_t nanoseconds) {
+        Tolva::SleepMilliseconds(static_cast<unsigned>((nanoseconds + 999999) / 1000000));
+    };
+    const int64_t wake = now + pause;
+    sleep(interval > 0.0f ? kMinimumPause : pause);
+    // The longer pause of ambient motion keeps no touch waiting.
+    while (interval > 0.0f && Fl::ready() == 0) {
+        const int64_t left = wake - Tolva::MonotonicNanoseconds();
+        if (left <= 0) {
+            break;
+        }
+        sleep(std::min(left, kMinimumPause));
+    }
     frameStart = Tolva::MonotonicNanoseconds();
 }
 
@@ -206,6 +223,8 @@ int main(int argc, char **argv)
     // the shader compiler's first run waits for the frames after it.
     Tolva::Renderer::DeferShaderCheck(true);
     SnapmawHost::MainWindow *window = new SnapmawHost::MainWindow(kind, folders.documents);
+    // The players share a computer here: the texts speak of it and its mouse.
+    Tolva::GameManager::Instance()->SetHostVariable("device", "computer");
     Tolva::GameManager::Instance()->SetDecodingThread(true);
     // A test may fix the random numbers (the biting tooth, the shuffles) so
     // that a run can be repeated exactly; players get the clock's.
@@ -227,6 +246,12 @@ int main(int argc, char **argv)
     const int result = Fl::run();
     Fl::remove_idle(Idle, window);
     delete watch;
-    delete window;
-    return result;
+    delete window; // keeps the window's place
+    // The game has played its goodbye; what the player keeps is written now
+    // (the settings, unless they already are). The sound device and the
+    // music player are not closed one by one: with some sound servers that
+    // takes seconds after the window has gone, and the system frees them.
+    Tolva::Settings::Instance()->SaveIfChanged();
+    std::fflush(nullptr);
+    std::_Exit(result);
 }

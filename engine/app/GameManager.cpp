@@ -10,6 +10,7 @@
 #include "engine/graphics/Image.h"
 #include "engine/graphics/Renderer.h"
 #include "engine/graphics/Texture.h"
+#include "engine/layout/Layout.h"
 
 #include <chrono>
 #include <cstdlib>
@@ -146,6 +147,33 @@ void GameManager::Tick()
     }
     if (m_framesDrawn > 0) {
         SpareFrameWork();
+    }
+}
+
+float GameManager::FrameInterval() const
+{
+    const bool ambient = m_current != nullptr && m_next == nullptr && m_current->HasEntered() &&
+                         m_input.IsIdle() && m_current->MovesSlowly();
+    return ambient ? kAmbientFrameInterval : 0.0f;
+}
+
+void GameManager::SetHostVariable(const char *name, const char *text)
+{
+    const NameHash id = HashName(name);
+    for (unsigned i = 0; i < kHostVariables; ++i) {
+        if (m_hostNames[i] == id || m_hostNames[i] == 0) {
+            m_hostNames[i] = id;
+            m_hostTexts[i].Assign("=");
+            m_hostTexts[i].Append(text);
+            return;
+        }
+    }
+}
+
+void GameManager::ApplyHostVariables(Layout *layout) const
+{
+    for (unsigned i = 0; i < kHostVariables && m_hostNames[i] != 0; ++i) {
+        layout->SetVariable(m_hostNames[i], m_hostTexts[i].CStr());
     }
 }
 

@@ -8,6 +8,7 @@
 #include "engine/core/Hash.h"
 #include "engine/core/Input.h"
 #include "engine/core/RefCounting.h"
+#include "engine/core/String.h"
 
 #include <cstdint>
 #include <future>
@@ -16,6 +17,7 @@
 namespace Tolva {
 
 struct DecodedPicture;
+class Layout;
 
 class GameManager {
 public:
@@ -58,6 +60,13 @@ public:
     void RequestState(uint32_t id);
     void Tick();
     void Draw();
+    // The least time the host need leave between two frames: 0 for every
+    // display frame, kAmbientFrameInterval while the current screen shows only
+    // slow ambient motion, has entered, no switch is pending and no finger
+    // touches. Whatever a frame shows depends on the time that passed, not on
+    // the number of frames, so fewer frames show the same pictures.
+    static constexpr float kAmbientFrameInterval = 1.0f / 30.0f;
+    float FrameInterval() const;
     // The GL panel's client size and the simulated screen's aspect (width / height).
     void Resize(int width, int height, float aspect);
 
@@ -69,6 +78,13 @@ public:
     GameState *NextState() const { return m_next; }
     void SetMaxFrameTime(float seconds) { m_maxFrameTime = seconds; }
     float MaxFrameTime() const { return m_maxFrameTime; }
+
+    // A variable that every layout gets as a screen loads it, set by the host
+    // for the content to read: "device" says what the game runs on, so that
+    // the texts can speak of a phone or of a shared computer. Setting a name
+    // again replaces its text; a few names are kept, further ones are not.
+    void SetHostVariable(const char *name, const char *text);
+    void ApplyHostVariables(Layout *layout) const;
 
     Input &GetInput() { return m_input; }
     SoundManager *GetSoundManager() const { return m_soundManager; }
@@ -110,6 +126,9 @@ private:
     Array<NameHash> m_ahead;
     unsigned m_aheadNext = 0;
     Array<RefCounting *, DeletePolicy_NoDelete> m_held; // one reference each
+    static constexpr unsigned kHostVariables = 4;
+    NameHash m_hostNames[kHostVariables] = {};
+    StringDyn m_hostTexts[kHostVariables]; // as expressions: "=" and the text
     bool m_decodingThread = false;
     std::future<std::unique_ptr<DecodedPicture> > m_decoding;
 };

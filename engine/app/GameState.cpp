@@ -58,15 +58,19 @@ void GameState::Update()
         const Layout *enter = m_layouts[LayoutSlot_Enter];
         m_entered = enter == nullptr || m_finished[LayoutSlot_Enter] || enter->GetVariable(kFinished).ToBool();
     }
-    const bool down = m_input->IsPressed(0);
-    if (!down) {
-        m_pressFromBefore = false;
-    } else if (!m_entered) {
-        m_pressFromBefore = true;
+    if (!m_armed) {
+        // Any finger on the screen, or one still lifting its tap, starts the calm again.
+        if (!m_entered || m_input->PressedCount() > 0) {
+            m_calm = 0.0f;
+        } else {
+            m_calm += m_frameTime;
+            m_armed = m_calm >= m_calmTime;
+        }
     }
-    // A finger that is not accepted is handed on as lifted: the layouts still
-    // run, but nothing is pressed.
-    const bool pressed = down && m_entered && !m_pressFromBefore;
+    // Once armed, every finger had been lifted, so a finger down began after.
+    // One that is not accepted is handed on as lifted: the layouts still run,
+    // but nothing is pressed.
+    const bool pressed = m_armed && m_input->IsPressed(0);
     const Vector2 &position = m_input->Position(0);
     for (Layout *layout : m_layouts) {
         if (layout != nullptr) {
@@ -92,6 +96,7 @@ Layout *GameState::LoadLayout(unsigned slot, const char *fileName)
 {
     Layout *layout = new Layout(m_soundManager, m_musicManager);
     LayoutFromXML::Load(layout, PathBuilder::Instance()->Build(fileName, PathKind_Resource).CStr());
+    m_manager->ApplyHostVariables(layout);
     if (slot < LayoutSlot_Count) {
         delete m_layouts[slot];
         m_layouts[slot] = layout;
@@ -145,7 +150,8 @@ void GameState::StartLayout(unsigned slot)
     if (slot == LayoutSlot_Enter) {
         // A finger that is down now went down before the screen was there.
         m_entered = false;
-        m_pressFromBefore = true;
+        m_armed = false;
+        m_calm = 0.0f;
     }
     if (slot >= LayoutSlot_Count || m_layouts[slot] == nullptr) {
         return;

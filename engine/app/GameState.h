@@ -49,14 +49,19 @@ public:
     // Called when the screen is left: drops the slot layouts.
     virtual void Leave();
     // Updates the slot layouts with the first finger. Their buttons take a
-    // press only once the screen has finished entering, and only a press that
-    // began after that.
+    // press only once the screen has finished entering and every finger has
+    // been off the screen since then (for the calm time, if one is set), and
+    // only a press that began after that.
     virtual void Update();
     // Draws the main layout, then each transition that has not finished.
     virtual void Draw();
     // The player asked to go back (Esc on a desktop): the screen takes its own
     // way back, as its back button would, and answers whether it did anything.
     virtual bool OnBack() { return false; }
+    // True while all that moves on the screen is slow ambient motion, which
+    // looks the same at half the display's frame rate; the manager then lets
+    // the host skip every other frame while nothing is touched.
+    virtual bool MovesSlowly() const { return false; }
 
     // Reads a layout file from the resource folder. Slots 0..2 take it over
     // (and mark the slot finished); for a higher slot the caller owns it.
@@ -70,6 +75,14 @@ public:
     void StartLayout(unsigned slot);
     // True once the entry transition has played out since the screen's entry began.
     bool HasEntered() const { return m_entered; }
+    // True once the buttons take presses (see Update).
+    bool TakesPresses() const { return m_armed; }
+    // How long every finger must have stayed off the screen after its entry
+    // before its buttons take a press; 0 (the default) asks only that they
+    // were all lifted once. A screen that comes up where a player may still be
+    // tapping at what was there before sets a longer one: taps that go on in
+    // the same rhythm then press nothing.
+    void SetCalmTime(float seconds) { m_calmTime = seconds; }
     // True when the slot is empty or its layout has set "finished" and that was
     // seen on an earlier call.
     bool IsFinished(unsigned slot);
@@ -110,8 +123,11 @@ private:
     void DeleteLayouts();
 
     bool m_entered = false;
-    // The finger has been down since before the screen finished entering.
-    bool m_pressFromBefore = true;
+    // The buttons take presses: the screen has entered and every finger has
+    // stayed lifted for the calm time since.
+    bool m_armed = false;
+    float m_calmTime = 0.0f;
+    float m_calm = 0.0f; // seconds without a finger down since the entry ended
     // The layouts LoadLayout made for slots below kRecordedSlots while the
     // screen is entered, with their file names, for reloading.
     static constexpr unsigned kRecordedSlots = 8;

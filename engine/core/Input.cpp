@@ -108,12 +108,23 @@ void Input::BeginFrame()
             finger.ending = false;
             Apply(finger, finger.end);
         }
+        finger.began = finger.fresh;
         finger.fresh = false;
         if (finger.IsPressed()) {
             ++pressed;
         }
     }
     m_pressedCount = pressed;
+}
+
+bool Input::IsIdle() const
+{
+    for (unsigned i = 0; i < m_fingerCount; ++i) {
+        if (m_fingers[i].active || m_fingers[i].fresh || m_fingers[i].ending) {
+            return false;
+        }
+    }
+    return true;
 }
 
 bool Input::IsPressed(unsigned i) const

@@ -42,6 +42,9 @@ struct Input_Finger {
     int phase = TouchPhase_Idle;
     // The touch began after the last frame started: no frame has seen it yet.
     bool fresh = false;
+    // The touch began after the frame before this one started: this frame is
+    // the first to see it.
+    bool began = false;
     // The touch ended before any frame saw it; the end is held back until the
     // next frame, so that one frame sees the touch begin and the next sees it end.
     bool ending = false;
@@ -68,8 +71,13 @@ public:
     void BeginFrame();
 
     unsigned PressedCount() const { return m_pressedCount; }
+    // No finger is on the screen, nor has one come or gone unseen by a frame.
+    bool IsIdle() const;
     unsigned FingerCount() const { return m_fingerCount; }
     bool IsPressed(unsigned i) const;
+    // The finger's touch is new in this frame (it may have taken the place of
+    // one with the same id that ended since the last frame).
+    bool Began(unsigned i) const { return i < m_fingerCount && m_fingers[i].began; }
     const Vector2 &Position(unsigned i) const;
     int FingerId(unsigned i) const;
 

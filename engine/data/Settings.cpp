@@ -78,6 +78,11 @@ void Settings::Load()
 
 Settings::~Settings()
 {
+    SaveIfChanged();
+}
+
+void Settings::SaveIfChanged()
+{
     if (!m_fileCurrent || m_savedFlags != m_flags) {
         Save();
     }

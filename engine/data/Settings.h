@@ -51,6 +51,9 @@ public:
     // are not lost. Answers whether the new file is in place; a file whose
     // folder could not be looked at is not written (and not reported again).
     bool Save();
+    // Saves unless the file already holds the switches (as the store's end
+    // does); for a program that ends without ending its stores.
+    void SaveIfChanged();
 
     bool OnElementStart(StringView name, const StringPairs &attributes) override;
 

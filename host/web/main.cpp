@@ -50,6 +50,9 @@ constexpr float kAspect = 2.0f / 3.0f;
 // The dark green every transition passes through, around the phone screen.
 constexpr float kBackdrop[3] = {0x12 / 255.0f, 0x38 / 255.0f, 0x2a / 255.0f};
 // The screens' names by their ids, for the page's data-screen attribute.
+// Animation frames come at the display's pace, a little early or late: a
+// frame this much earlier than the interval asks for still counts as due.
+constexpr double kFrameSlack = 4.0;
 const char *const kScreenNames[] = {"splash", "menu", "quit", "options", "players", "game", "decision", "risk"};
 
 struct Host {
@@ -67,6 +70,7 @@ struct Host {
     unsigned long frames = 0;
     // Time spent in the game's logic (Tick), since the last reading.
     double logicMilliseconds = 0.0;
+    double lastFrame = 0.0; // when the last frame was run, milliseconds
     unsigned long logicFrames = 0;
 };
 
@@ -121,8 +125,18 @@ void ShowScreen()
 
 void Frame()
 {
+    const int width = g_host.width, height = g_host.height;
     FitCanvas();
     const double start = emscripten_get_now();
+    // While the game shows only slow ambient motion, every other animation
+    // frame is left out: nothing is drawn, so the page keeps the last picture.
+    // A resized canvas was cleared and is drawn at once.
+    const double interval = 1000.0 * g_host.manager->FrameInterval();
+    if (interval > 0.0 && start - g_host.lastFrame < interval - kFrameSlack && width == g_host.width &&
+        height == g_host.height) {
+        return;
+    }
+    g_host.lastFrame = start;
     g_host.manager->Tick();
     g_host.logicMilliseconds += emscripten_get_now() - start;
     ++g_host.logicFrames;
@@ -294,6 +308,8 @@ int main()
     Tolva::PathBuilder::Instance()->SetPrefix(Tolva::PathKind_Document, kDocuments);
 
     g_host.manager = Tolva::GameManager::Instance();
+    // In a browser the players share a phone (or a tablet): the texts say so.
+    g_host.manager->SetHostVariable("device", "phone");
     Snapmaw::RegisterScreens(g_host.manager);
     if (!g_host.manager->GetSoundManager()->IsOpen()) {
         Tolva::Report(nullptr, "this browser offers no audio; the game runs muted");

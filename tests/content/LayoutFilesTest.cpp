@@ -8,6 +8,7 @@
 #include "engine/layout/Layout.h"
 #include "engine/layout/LayoutAnimation.h"
 #include "engine/layout/LayoutFromXML.h"
+#include "game/Chips.h"
 #include "tests/support/GLFixture.h"
 
 #include <gtest/gtest.h>
@@ -331,7 +332,7 @@ TEST_F(LayoutFiles, MainMenuButtonsSelectAndPush)
         const char *index;
         const char *pushed;
     };
-    const Case cases[] = {{460, 672, "0", "4"}, {460, 784, "1", "3"}, {460, 896, "2", "2"}};
+    const Case cases[] = {{460, 672, "0", "4"}, {460, 776, "1", "3"}, {460, 880, "2", "2"}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.pushed);
         Screen screen("layout_mainmenu.xml");
@@ -596,6 +597,30 @@ TEST_F(LayoutFiles, SelectPlayerArrowAndBack)
 // Places that the code draws on must stay clear of anything but full-screen
 // backgrounds: the chip row of the player selection, the current player's
 // chip in game, the bitten player's chip on the decision screen.
+// The texts speak of the device the host names: a shared computer on a
+// desktop, the phone elsewhere (and when no host says anything).
+TEST_F(LayoutFiles, WordsFollowTheDeviceTheHostNames)
+{
+    struct Case {
+        const char *file, *variable, *device, *expected;
+    } const cases[] = {
+        {"layout_options.xml", "share_words", "computer", "2 to 8 players, one computer"},
+        {"layout_options.xml", "share_words", "phone", "2 to 8 players share one phone"},
+        {"layout_options.xml", "share_words", nullptr, "2 to 8 players share one phone"},
+        {"layout_ingame.xml", "pass_words", "computer", "mouse to"},
+        {"layout_ingame.xml", "pass_words", "phone", "phone to"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.file) + " " + (c.device != nullptr ? c.device : "(none)"));
+        Screen screen(c.file);
+        if (c.device != nullptr) {
+            screen.Get().SetVariable("device", (std::string("=") + c.device).c_str());
+        }
+        screen.Run(0.1f);
+        EXPECT_EQ(std::string(screen.Get().GetVariable(c.variable).CStr()), c.expected);
+    }
+}
+
 TEST_F(LayoutFiles, PlacesTheCodeDrawsOnStayClear)
 {
     struct Case {
@@ -605,7 +630,11 @@ TEST_F(LayoutFiles, PlacesTheCodeDrawsOnStayClear)
     const Case cases[] = {
         {"layout_selectplayer.xml", 0, 0, 640, 158},
         {"layout_ingame.xml", 250, 430, 390, 570},
-        {"layout_doubleornothing.xml", 250, 410, 390, 550},
+        // The loser's chip, as large as the chips draw it, with a margin.
+        {"layout_doubleornothing.xml", Snapmaw::Chips::kLoserX - Snapmaw::Chips::kLoserHalfSize - 10,
+         Snapmaw::Chips::kLoserY - Snapmaw::Chips::kLoserHalfSize - 10,
+         Snapmaw::Chips::kLoserX + Snapmaw::Chips::kLoserHalfSize + 10,
+         Snapmaw::Chips::kLoserY + Snapmaw::Chips::kLoserHalfSize + 10},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.file);

@@ -10,6 +10,7 @@
 #include "engine/data/Settings.h"
 #include "engine/graphics/GLContext.h"
 #include "engine/layout/Layout.h"
+#include "engine/layout/LayoutAnimation.h"
 #include "engine/layout/LayoutFromXML.h"
 #include "game/Chips.h"
 #include "game/Crocodile.h"
@@ -72,6 +73,31 @@ double Contrast(double a, double b)
     return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
 }
 
+// How a text stands out: every pixel that it changes (between the pictures
+// with and without it) is measured, in the text's own colour ("#rrggbb"),
+// against the same pixel without it. Answers the least contrast found and
+// sets how many pixels the text changed.
+double LeastContrast(const Picture &with, const Picture &behind, const char *colour, int &changed)
+{
+    unsigned value = 0;
+    std::sscanf(colour + 1, "%x", &value);
+    const unsigned char own[3] = {static_cast<unsigned char>(value >> 16), static_cast<unsigned char>(value >> 8),
+                                  static_cast<unsigned char>(value)};
+    const double textLuminance = Luminance(own);
+    changed = 0;
+    double least = 1e9;
+    for (size_t p = 0; p < with.size(); p += 4) {
+        const int difference = std::abs(with[p] - behind[p]) + std::abs(with[p + 1] - behind[p + 1]) +
+                               std::abs(with[p + 2] - behind[p + 2]);
+        if (difference < 30) {
+            continue;
+        }
+        ++changed;
+        least = std::min(least, Contrast(textLuminance, Luminance(&behind[p])));
+    }
+    return least;
+}
+
 class Screens : public ContentTest::ContentGL {
 protected:
     void SetUp() override
@@ -100,11 +126,12 @@ protected:
     Tolva::GameState *Current() const { return manager->CurrentState(); }
 
     // Frames of the current screen with a fixed frame time.
-    void Step(float seconds)
+    void Step(float seconds) { Frames(static_cast<int>(std::ceil(seconds / kStep - 1e-3f)), kStep); }
+    void Frames(int count, float dt)
     {
-        for (float t = 0.0f; t < seconds; t += kStep) {
+        for (int i = 0; i < count; ++i) {
             manager->GetInput().BeginFrame();
-            Current()->SetFrameTime(kStep);
+            Current()->SetFrameTime(dt);
             Current()->Update();
             // Ticks between the steps only switch screens: their own frame
             // takes no time, so that every run sees the same frames.
@@ -276,6 +303,100 @@ TEST_F(Screens, MenuGameBiteAndDecisionAtThreeAspects)
     SavePng("screen_quit.png", Draw(2.0f / 3.0f), kWidth, kHeight);
 }
 
+// While the menu idles, the host may leave out every other frame: what a
+// frame shows depends on the time that passed, not on the number of frames,
+// so the menu after 3 s of frames at the display's pace and at the ambient
+// pace looks the same (within what summing the time step differently moves).
+TEST_F(Screens, TheMenuLooksTheSameAtTheAmbientFramePace)
+{
+    Picture pictures[2];
+    const float steps[2] = {1.0f / 60.0f, Tolva::GameManager::kAmbientFrameInterval};
+    for (int run = 0; run < 2; ++run) {
+        if (run > 0) {
+            TearDown();
+            SetUp();
+        }
+        Go(Tolva::StateId_MainMenu);
+        Frames(static_cast<int>(std::lround(3.0f / steps[run])), steps[run]);
+        EXPECT_EQ(manager->FrameInterval(), Tolva::GameManager::kAmbientFrameInterval) << "the menu idles";
+        pictures[run] = Draw(2.0f / 3.0f);
+    }
+    double sum = 0.0;
+    int far = 0;
+    for (size_t p = 0; p < pictures[0].size(); p += 4) {
+        int difference = 0;
+        for (int c = 0; c < 3; ++c) {
+            difference = std::max(difference, std::abs(pictures[0][p + c] - pictures[1][p + c]));
+        }
+        sum += difference;
+        far += difference > 24 ? 1 : 0;
+    }
+    const double pixels = static_cast<double>(pictures[0].size() / 4);
+    EXPECT_LT(sum / pixels, 0.5) << "mean difference in levels";
+    EXPECT_LT(far / pixels, 0.002) << far << " pixels differ by more than 24 levels";
+}
+
+// The texts of the menu's buttons, the bite, the decision and the chip
+// screen's notice stand out
+// from what the whole screen draws behind them: each is drawn with and
+// without the text, and every pixel that the text changes is measured, in
+// the text's own colour, against the same pixel without it. Display texts
+// (SNAP!) need 3 : 1, the others 4.5 : 1.
+TEST_F(Screens, MenuBiteDecisionAndNoticeTextsContrastWithWhatLiesBehind)
+{
+    struct Text {
+        const char *item;
+        const char *colour;
+        double least;
+    };
+    auto measure = [&](const Text &text) {
+        SCOPED_TRACE(text.item);
+        Draw(2.0f / 3.0f); // a first frame may still draw with programs being prepared
+        const Picture with = Draw(2.0f / 3.0f);
+        Tolva::Layout_AnimationItem *item =
+            Current()->GetLayout(Tolva::LayoutSlot_Main)->CurrentAnimation()->FindItem(text.item);
+        ASSERT_NE(item, nullptr);
+        const float alpha = item->values.alpha.number;
+        item->values.alpha.number = 0.0f;
+        const Picture behind = Draw(2.0f / 3.0f);
+        item->values.alpha.number = alpha;
+        int changed = 0;
+        EXPECT_GE(LeastContrast(with, behind, text.colour, changed), text.least);
+        EXPECT_GT(changed, 300) << "the text is drawn";
+    };
+
+    Go(Tolva::StateId_MainMenu);
+    Step(2.5f);
+    for (const char *label : {"label_0", "label_1", "label_2"}) {
+        measure({label, "#ffffff", 4.5});
+    }
+
+    Tolva::Settings::Instance()->Set(Tolva::Setting_MultiPlayer, true);
+    Go(Tolva::StateId_SelectPlayer);
+    Step(1.0f);
+    Tap(Tolva::Vector2(320.0f, 480.0f)); // the arrow without chips
+    Step(0.5f);
+    measure({"notice1", "#ffffff", 4.5});
+    measure({"notice2", "#ffe27a", 4.5});
+    Tolva::Settings::Instance()->Set(Tolva::Setting_MultiPlayer, false);
+
+    Go(Tolva::StateId_Game);
+    Step(2.2f);
+    Tap(Snapmaw::GetCrocodile(nullptr)->BiteToothScreenPosition());
+    Step(1.0f);
+    measure({"snap", "#9e1212", 3.0});
+    measure({"bitten", "#ffffff", 4.5});
+
+    WaitFor(Tolva::StateId_DoubleOrNothing);
+    Step(1.5f);
+    measure({"snap", "#d62828", 3.0});
+    measure({"bitten", "#1d2b24", 4.5});
+    measure({"what", "#44564c", 4.5});
+    measure({"label_again", "#ffffff", 4.5});
+    measure({"label_risk", "#1d2b24", 4.5});
+    measure({"label_menu", "#ffffff", 4.5});
+}
+
 // "Thanks for playing" and "See you soon!" stand out from what lies behind
 // them by at least 4.5 : 1, once they are fully shown: the quit layout is
 // drawn with and without its texts, and each pixel that a text changes is
@@ -316,26 +437,9 @@ TEST_F(Screens, QuitTextsContrastWithTheirBackground)
             return TestSupport::HeadlessGL::ReadScreen(kWidth, kHeight);
         };
         const Picture with = render(xml), behind = render(without);
-        unsigned char own[3];
-        unsigned value = 0;
-        std::sscanf(c.colour + 1, "%x", &value);
-        own[0] = static_cast<unsigned char>(value >> 16);
-        own[1] = static_cast<unsigned char>(value >> 8);
-        own[2] = static_cast<unsigned char>(value);
-        const double textLuminance = Luminance(own);
         int changed = 0;
-        double worst = 1e9;
-        for (size_t p = 0; p < with.size(); p += 4) {
-            const int difference = std::abs(with[p] - behind[p]) + std::abs(with[p + 1] - behind[p + 1]) +
-                                   std::abs(with[p + 2] - behind[p + 2]);
-            if (difference < 30) {
-                continue;
-            }
-            ++changed;
-            worst = std::min(worst, Contrast(textLuminance, Luminance(&behind[p])));
-        }
+        EXPECT_GE(LeastContrast(with, behind, c.colour, changed), 4.5);
         EXPECT_GT(changed, 500) << "the text is drawn";
-        EXPECT_GE(worst, 4.5);
     }
 }
 

@@ -21,9 +21,9 @@ panel_shows() {
   e2e_panel_shot "$shot"
   e2e_picture_shows "$shot" "$@"
 }
-e2e_drag 50 50 320 200 "the blue chip to follow the drag" 120 panel_shows "345 200 blue"
-e2e_drag 204 50 560 600 "the purple chip to follow the drag" 120 panel_shows "585 600 purple"
-e2e_drag 281 108 120 700 "the orange chip to follow the drag" 120 panel_shows "145 700 orange"
+e2e_drag 50 58 320 200 "the blue chip to follow the drag" 120 panel_shows "345 200 blue"
+e2e_drag 204 58 560 600 "the purple chip to follow the drag" 120 panel_shows "585 600 purple"
+e2e_drag 281 106 120 700 "the orange chip to follow the drag" 120 panel_shows "145 700 orange"
 e2e_expect_screen multi_06_seated 120 "345 200 blue" "585 600 purple" "145 700 orange"
 # Spin the arrow, then brake it with a touch away from the chips.
 e2e_tap "${SELECT_ARROW[@]}"
@@ -86,4 +86,15 @@ done
 distinct=$(printf '%s\n' "${TURNS[@]}" | sort -u | wc -l)
 [ "$distinct" -eq 3 ] || e2e_fail "the turn did not go round the three chips: ${TURNS[*]}"
 e2e_expect_screen multi_09_decision 120 "${DECISION[@]}"
+# A second after the decision came, the loser's chip shows large in its
+# middle: the chip whose turn it was when the jaw snapped.
+loser="${TURNS[${#TURNS[@]} - 1]}"
+loser_shows() {
+  local shot="$E2E_OUT/multi_10_loser.png" votes
+  e2e_panel_shot "$shot"
+  votes="$(e2e_colours "$shot" "365 470" "275 470" "320 515" "320 425")"
+  [ "$(grep -c "^$loser\$" <<<"$votes")" -ge 2 ]
+}
+e2e_wait "the loser's $loser chip on the decision screen" 120 loser_shows
+echo "the decision shows the $loser chip"
 echo "1 passed, 0 failed"

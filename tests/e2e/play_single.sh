@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # One player plays the whole game through the real window: splash, menu,
 # a game pressed tooth by tooth until the bite, the decision, the card
-# shuffle, the next game, back to the menu, and quit.
+# shuffle, the next game tapped through in a burst, back to the menu, and
+# quit.
 # Usage: play_single.sh <snapmaw binary> <output folder>
 set -euo pipefail
 source "$(dirname "$0")/screens.sh"
@@ -20,8 +21,30 @@ e2e_tap_to single_06_cards_closed 120 "${RISK_BUTTON[@]}" CARDS_CLOSED
 e2e_play_shell_game single_06
 # A while after the pick the next game starts by itself.
 e2e_expect_screen single_08_next_game 120 "${GAME[@]}"
-e2e_play_until_bite single_09
-e2e_expect_screen single_10_decision 120 "${DECISION[@]}"
+# A player taps the teeth as fast as they can and goes on after the bite:
+# the decision comes up with its buttons where the teeth were, and taps
+# that go on in the same rhythm press none of them.
+burst() {
+  local panel i=0 x y
+  panel="$(e2e_panel)"
+  while [ ! -e "$E2E_OUT/burst_stop" ]; do
+    read -r x y <<<"${TOOTH_POINTS[$((i % ${#TOOTH_POINTS[@]}))]}"
+    xdotool mousemove --window "$panel" "$x" "$y" click 1
+    i=$((i + 1))
+    sleep 0.08
+  done
+  echo "$i taps in the burst"
+}
+rm -f "$E2E_OUT/burst_stop"
+burst &
+burst_pid=$!
+e2e_expect_screen single_09_decision_in_burst 300 "${DECISION[@]}"
+sleep 3 # the burst goes on over the decision's buttons
+touch "$E2E_OUT/burst_stop"
+wait "$burst_pid"
+# Had a tap chosen, the screen would have left for a game, the cards or the menu.
+sleep 2
+e2e_expect_screen single_10_decision 5 "${DECISION[@]}"
 e2e_tap_to single_11_menu 120 "${DECISION_MENU_BUTTON[@]}" MENU
 
 game_ended() { ! kill -0 "$SNAPMAW_PID" 2>/dev/null; }

@@ -5,10 +5,10 @@ source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 # expected there on each screen.
 
 SPLASH=("320 480 blue" "320 100 white")
-MENU=("335 672 green" "335 784 blue")
+MENU=("335 672 green" "335 776 blue")
 PLAY_BUTTON=(460 672)
-OPTIONS_BUTTON=(460 784)
-QUIT_BUTTON=(460 896)
+OPTIONS_BUTTON=(460 776)
+QUIT_BUTTON=(460 880)
 # In a game the open jaw fills the middle: the upper jaw's green at the top
 # and the tongue's red below. When the jaw snaps shut, its green covers the
 # tongue until the game ends.

@@ -191,7 +191,7 @@ TEST_F(ChipsTest, AChipIsPlacedUpToExactlyTheCircle)
 TEST_F(ChipsTest, TouchesTakeTheLowerChipAndNeverAHeldOne)
 {
     chips->SetMode(ChipsMode_Select);
-    // Chips 0 (50, 50) and 1 (127.14, 108) are both within 50 of (88, 80).
+    // Chips 0 (50, 58) and 1 (127.14, 106) are both within 50 of (88, 80).
     Press(88.0f, 80.0f, 1);
     BeginFrame();
     chips->Update(0.01f, *input, true, false);
@@ -215,6 +215,31 @@ TEST_F(ChipsTest, TouchesTakeTheLowerChipAndNeverAHeldOne)
     chips->Update(0.01f, *input, false, false);
     EXPECT_FLOAT_EQ(chips->Get(0).position.x, 300.0f);
     EXPECT_FALSE(chips->WasTouched());
+}
+
+// A drag that ends and a new one that begins with the same id before a
+// frame sees the end (the mouse on a busy machine): the new touch takes the
+// chip under it, not the one the last touch held.
+TEST_F(ChipsTest, ANewTouchWithTheLastOnesIdTakesTheChipUnderIt)
+{
+    chips->SetMode(ChipsMode_Select);
+    const Tolva::Vector3 first = Chips::HomePlace(0), second = Chips::HomePlace(2);
+    auto frame = [&] {
+        BeginFrame();
+        chips->Update(0.01f, *input, true, false);
+    };
+    Press(first.x, first.y);
+    frame();
+    Move(320.0f, 200.0f);
+    frame();
+    Release();
+    Press(second.x, second.y); // before a frame has seen the release
+    frame();
+    Move(560.0f, 600.0f);
+    frame();
+    EXPECT_FLOAT_EQ(chips->Get(0).position.x, 320.0f);
+    EXPECT_FLOAT_EQ(chips->Get(2).position.x, 560.0f);
+    EXPECT_FLOAT_EQ(chips->Get(2).position.y, 600.0f);
 }
 
 TEST_F(ChipsTest, AChipDroppedOnTheCentreKeepsItsAngle)

@@ -133,6 +133,38 @@ TEST_F(ScreensTest, AMenuHighlightFadesInOverAFifthOfASecondAndFreezesOnAPush)
     EXPECT_EQ(Current()->Id(), Tolva::StateId_MainMenu);
 }
 
+// The idling menu lets the host leave out every other frame, but not while
+// its buttons slide in, a finger touches, a highlight fades or a switch is
+// coming; a game never does.
+TEST_F(ScreensTest, TheMenuIdlesAtTheAmbientPaceOnlyWhileNothingMovesFast)
+{
+    const float ambient = Tolva::GameManager::kAmbientFrameInterval;
+    Go(Tolva::StateId_MainMenu);
+    Step(0.1f, 5);
+    EXPECT_EQ(manager->FrameInterval(), 0.0f) << "the buttons are still sliding in";
+    Step(0.1f, 20);
+    EXPECT_EQ(manager->FrameInterval(), ambient);
+    Press(100.0f, 100.0f);
+    EXPECT_EQ(manager->FrameInterval(), 0.0f) << "a touch not yet seen by a frame";
+    Step();
+    Release();
+    Step();
+    Step();
+    EXPECT_EQ(manager->FrameInterval(), ambient);
+    Layout()->SetVariable("selected_button", "1");
+    Step(0.1f);
+    Layout()->SetVariable("selected_button", "");
+    Step();
+    EXPECT_EQ(manager->FrameInterval(), 0.0f) << "the highlight fades";
+    Step(0.1f, 3);
+    EXPECT_EQ(manager->FrameInterval(), ambient);
+    manager->RequestState(Tolva::StateId_Options);
+    EXPECT_EQ(manager->FrameInterval(), 0.0f);
+    Go(Tolva::StateId_Game);
+    Step(0.1f, 30);
+    EXPECT_EQ(manager->FrameInterval(), 0.0f);
+}
+
 TEST_F(ScreensTest, OptionsShowTheSwitchesAndTakeBackWhatTheLayoutChanged)
 {
     settings->Set(Tolva::Setting_Music, true);
@@ -192,17 +224,46 @@ protected:
     SelectPlayer *screen = nullptr;
 };
 
-TEST_F(SelectPlayerTest, OnlyAPressOnTheArrowSpinsIt)
+// Without two chips placed, the first press on the arrow says what to do
+// and a second one plays alone; a press beside the arrow does neither.
+TEST_F(SelectPlayerTest, OnlyAPressOnTheArrowSpinsItAndWithoutChipsOnlyAfterSayingSo)
 {
     Tap(320.0f + 73.0f, 480.0f);
     EXPECT_FALSE(screen->IsSpinning());
-    Tap(320.0f + 71.0f, 480.0f);
+    EXPECT_FALSE(screen->ShowsNotice());
+    // Held on, the press does not count twice.
+    Press(320.0f + 71.0f, 480.0f);
+    Step(0.02f, 5);
+    EXPECT_FALSE(screen->IsSpinning());
+    EXPECT_TRUE(screen->ShowsNotice());
+    EXPECT_EQ(Variable("notice"), "1");
+    Release();
+    Step();
+    Tap(320.0f, 480.0f);
     EXPECT_TRUE(screen->IsSpinning());
+    EXPECT_EQ(Variable("notice"), "0");
+}
+
+// With two chips placed, a press spins at once; placing the second chip
+// answers a notice given before.
+TEST_F(SelectPlayerTest, TwoPlacedChipsSpinAtOnceAndEndTheNotice)
+{
+    settings->Set(Tolva::Setting_MultiPlayer, true);
+    PlaceChips(*GetChips(), {Tolva::Vector2(500.0f, 300.0f)});
+    Tap(320.0f, 480.0f);
+    EXPECT_TRUE(screen->ShowsNotice());
+    PlaceChips(*GetChips(), {Tolva::Vector2(500.0f, 300.0f), Tolva::Vector2(150.0f, 650.0f)});
+    Step();
+    EXPECT_FALSE(screen->ShowsNotice());
+    Tap(320.0f, 480.0f);
+    EXPECT_TRUE(screen->IsSpinning());
+    EXPECT_NE(screen->TargetChip(), nullptr);
 }
 
 TEST_F(SelectPlayerTest, WithoutSeatsTheSpinEndsWhereItStopsAndTheGameFollowsASecondLater)
 {
     const float start = screen->ArrowAngle();
+    Tap(320.0f, 480.0f); // the notice
     Tap(320.0f, 480.0f);
     ASSERT_TRUE(screen->IsSpinning());
     const float speed = screen->SpinSpeed();
@@ -226,6 +287,7 @@ TEST_F(SelectPlayerTest, WithoutSeatsTheSpinEndsWhereItStopsAndTheGameFollowsASe
 
 TEST_F(SelectPlayerTest, ATouchDuringTheSpinBrakesIt)
 {
+    Tap(320.0f, 480.0f); // the notice
     Tap(320.0f, 480.0f);
     Step(0.01f, 100);
     ASSERT_TRUE(screen->IsSpinning());
@@ -353,6 +415,46 @@ TEST_F(InGameTest, ASafePressOrTheLayoutPassesTheTurn)
     Layout()->SetInt("nextplayer", 1);
     Step();
     EXPECT_EQ(chips->Current(), loser);
+}
+
+// The decision says who was bitten: alone it speaks to the player; with
+// chips it names the loser's colour and shows that chip, fully, a second
+// later. Taps that go on from the game press none of its buttons.
+TEST_F(InGameTest, TheDecisionNamesWhoWasBittenAndWaitsForTheTapsToStop)
+{
+    const char *const names[] = {"Blue", "Green", "Purple"}; // the three chips placed
+    for (bool multiPlayer : {false, true}) {
+        SCOPED_TRACE(multiPlayer);
+        DestroyChips();
+        settings->Set(Tolva::Setting_MultiPlayer, multiPlayer);
+        PlaceChips(*GetChips(), {Tolva::Vector2(500.0f, 300.0f), Tolva::Vector2(150.0f, 650.0f), Tolva::Vector2(320.0f, 800.0f)});
+        GetChips()->ChooseStartPlayer();
+        Start();
+        const unsigned safe = (crocodile->BitingTooth() + 1) % 10;
+        Tap(ToothScreenPoints[safe].x, ToothScreenPoints[safe].y);
+        const Chip &loser = GetChips()->Get(GetChips()->Current());
+        // A burst of taps every 0.3 s, from the bite on until the decision
+        // has long been there, over where the teeth and the buttons are.
+        const unsigned biting = crocodile->BitingTooth();
+        int taps = 0;
+        for (int onDecision = 0; taps < 100 && onDecision < 10; ++taps) {
+            const unsigned tooth = taps == 0 ? biting : static_cast<unsigned>(taps) % 10;
+            Tap(ToothScreenPoints[tooth].x, ToothScreenPoints[tooth].y);
+            Step(0.1f, 2);
+            manager->Tick();
+            onDecision += Current()->Id() == Tolva::StateId_DoubleOrNothing ? 1 : 0;
+        }
+        ASSERT_EQ(Current()->Id(), Tolva::StateId_DoubleOrNothing) << taps << " taps";
+        EXPECT_FALSE(Current()->TakesPresses());
+        EXPECT_EQ(manager->NextState(), nullptr);
+        const std::string expected =
+            multiPlayer ? std::string(names[loser.colour < 3 ? loser.colour : 0]) + " got bitten!" : "You got bitten!";
+        EXPECT_EQ(Variable("bitten_text"), expected);
+        EXPECT_EQ(loser.alpha, multiPlayer ? 1.0f : 0.0f) << "the loser's chip shows only with chips";
+        Step(0.1f, 5);
+        EXPECT_TRUE(Current()->TakesPresses());
+        Go(Tolva::StateId_Splash);
+    }
 }
 
 TEST_F(ScreensTest, TheDecisionLeadsWhereThePlayerChose)

@@ -282,6 +282,18 @@ public:
     }
     void FinishEntry() { GetLayout(LayoutSlot_Enter)->SetVariable("finished", "1"); }
     std::string Clicks() const { return GetLayout(LayoutSlot_Main)->GetVariable("clicks").CStr(); }
+    // Its two layout files, in the resource folder; the view is the layouts' space.
+    static void WriteLayouts()
+    {
+        TestSupport::ResourceFolder::Write("res/enter.xml", R"(<layout><coords value="0,0,640,960"/>
+            <item id="veil"><size value="640,960"/></item>
+            <animation id="main"><item value="veil"><key value="0"><alpha value="0"/></key></item></animation></layout>)");
+        TestSupport::ResourceFolder::Write("res/button.xml", R"(<layout><coords value="0,0,640,960"/>
+            <item id="button"><size value="640,960"/></item>
+            <animation id="main"><item value="button"><on_click id="clicks" value="+1"/>
+              <key value="0"><alpha value="1"/></key></item></animation></layout>)");
+        SetView(0, 0, 640, 960);
+    }
 };
 
 } // namespace
@@ -292,14 +304,7 @@ public:
 TEST_F(GameManagerTest, ButtonsTakeOnlyPressesThatBeginAfterTheScreenHasEntered)
 {
     TestSupport::ResourceFolder folder;
-    TestSupport::ResourceFolder::Write("res/enter.xml", R"(<layout><coords value="0,0,640,960"/>
-        <item id="veil"><size value="640,960"/></item>
-        <animation id="main"><item value="veil"><key value="0"><alpha value="0"/></key></item></animation></layout>)");
-    TestSupport::ResourceFolder::Write("res/button.xml", R"(<layout><coords value="0,0,640,960"/>
-        <item id="button"><size value="640,960"/></item>
-        <animation id="main"><item value="button"><on_click id="clicks" value="+1"/>
-          <key value="0"><alpha value="1"/></key></item></animation></layout>)");
-    SetView(0, 0, 640, 960);
+    ButtonScreen::WriteLayouts();
     Input &input = manager->GetInput();
     int id = 0;
     auto touch = [&](int phase) {
@@ -341,6 +346,79 @@ TEST_F(GameManagerTest, ButtonsTakeOnlyPressesThatBeginAfterTheScreenHasEntered)
     touch(TouchPhase_Up);
     tick();
     EXPECT_EQ(screen->Clicks(), "1.000000");
+}
+
+// With a calm time, taps that go on in a rhythm faster than it press
+// nothing, nor does a tap while another finger rests on the screen; after
+// every finger has stayed off for the calm time, the next tap clicks.
+TEST_F(GameManagerTest, ACalmTimeHoldsTheButtonsBackWhileTapsGoOn)
+{
+    TestSupport::ResourceFolder folder;
+    ButtonScreen::WriteLayouts();
+    Input &input = manager->GetInput();
+    auto touch = [&](int phase, int id) {
+        TouchEvent event;
+        event.x = 320;
+        event.y = 480;
+        event.phase = phase;
+        event.id = id;
+        input.Push(event);
+    };
+    ButtonScreen *screen = new ButtonScreen;
+    screen->SetCalmTime(0.5f);
+    manager->AddState(screen);
+    manager->Tick();
+    screen->FinishEntry();
+    auto frames = [&](int count) {
+        for (int i = 0; i < count; ++i) {
+            input.BeginFrame();
+            screen->SetFrameTime(0.1f);
+            screen->Update();
+        }
+    };
+    auto tap = [&](int id) {
+        touch(TouchPhase_Down, id);
+        frames(1);
+        touch(TouchPhase_Up, id);
+        frames(1);
+    };
+
+    for (int id = 1; id <= 10; ++id) { // a tap every 0.4 s
+        tap(id);
+        frames(2);
+    }
+    EXPECT_TRUE(screen->HasEntered());
+    EXPECT_FALSE(screen->TakesPresses());
+    frames(1);                  // 0.4 s calm since the last tap...
+    touch(TouchPhase_Down, 20); // ...and a finger rests for a second
+    frames(10);
+    tap(21); // a second finger taps meanwhile
+    touch(TouchPhase_Up, 20);
+    frames(4);
+    EXPECT_FALSE(screen->TakesPresses());
+    EXPECT_EQ(screen->Clicks(), "");
+    frames(2);
+    EXPECT_TRUE(screen->TakesPresses());
+    tap(22);
+    EXPECT_EQ(screen->Clicks(), "1.000000");
+}
+
+// What the host says about the device reaches every layout a screen loads,
+// the latest word for a name winning.
+TEST_F(GameManagerTest, HostVariablesReachEveryLayoutAScreenLoads)
+{
+    TestSupport::ResourceFolder folder;
+    ButtonScreen::WriteLayouts();
+    manager->SetHostVariable("device", "phone");
+    manager->SetHostVariable("device", "shared computer");
+    manager->SetHostVariable("hand", "mouse");
+    ButtonScreen *screen = new ButtonScreen;
+    manager->AddState(screen);
+    manager->Tick();
+    for (unsigned slot : {LayoutSlot_Main, LayoutSlot_Enter}) {
+        EXPECT_STREQ(screen->GetLayout(slot)->GetVariable("device").CStr(), "shared computer");
+        EXPECT_STREQ(screen->GetLayout(slot)->GetVariable("hand").CStr(), "mouse");
+    }
 }
 
 TEST_F(GameManagerTest, ContentLoadedAheadOutlivesTheSwitchUntilTheNextScreenHasEntered)

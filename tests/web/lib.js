@@ -9,10 +9,10 @@ const { PNG } = require('pngjs');
 const puppeteer = require('puppeteer-core');
 
 // ---- What the plays look for (reference-screen points and colours) --------
-const MENU = [[335, 672, 'green'], [335, 784, 'blue']];
+const MENU = [[335, 672, 'green'], [335, 776, 'blue']];
 const PLAY_BUTTON = [460, 672];
-const OPTIONS_BUTTON = [460, 784];
-const QUIT_BUTTON = [460, 896];
+const OPTIONS_BUTTON = [460, 776];
+const QUIT_BUTTON = [460, 880];
 const OPTION_MULTIPLAYER = [320, 490];
 const OPTIONS_BACK = [320, 860];
 const MULTIPLAYER_ON = [[500, 470, 'green'], [510, 370, 'green']];
