@@ -16,7 +16,7 @@ launcher=()
 if command -v ccache >/dev/null 2>&1; then
   launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
 fi
-cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DSNAPMAW_BENCH=ON -DSNAPMAW_TESTS=OFF "${launcher[@]}" >/dev/null
+cmake --preset bench "${launcher[@]}" >/dev/null
 cmake --build build-bench -j "$jobs" --target bench_readers
 build-bench/bench/bench_readers --benchmark_repetitions="$rounds" --benchmark_enable_random_interleaving=true \
   --benchmark_min_time=0.3 "$@"

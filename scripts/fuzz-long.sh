@@ -25,8 +25,7 @@ fi
 
 bash scripts/setup.sh
 jobs="$(nproc 2>/dev/null || echo 2)"
-CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSNAPMAW_FUZZ=ON \
-  -DSNAPMAW_TESTS=OFF -DSNAPMAW_WERROR=ON >/dev/null
+cmake --preset fuzz >/dev/null
 build_targets=()
 for target in "${targets[@]}"; do build_targets+=("fuzz_$target"); done
 cmake --build build-fuzz -j "$jobs" --target "${build_targets[@]}"

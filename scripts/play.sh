@@ -18,6 +18,6 @@ if [ "${1:-}" = "--web" ]; then
 fi
 
 jobs="$(nproc 2>/dev/null || echo 2)"
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSNAPMAW_TESTS=OFF -DSNAPMAW_WERROR=OFF >/dev/null
+cmake --preset default >/dev/null
 cmake --build build -j "$jobs" --target snapmaw
 exec build/bin/snapmaw --play "$@"

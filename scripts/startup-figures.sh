@@ -27,7 +27,7 @@ if [ ! -f "$build/CMakeCache.txt" ]; then
   if command -v ccache >/dev/null 2>&1; then
     launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
   fi
-  cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DSNAPMAW_BENCH=ON -DSNAPMAW_TESTS=OFF "${launcher[@]}" >/dev/null
+  cmake --preset bench -B "$build" "${launcher[@]}" >/dev/null
 fi
 grep -q '^SNAPMAW_BENCH:BOOL=ON' "$build/CMakeCache.txt" || cmake "$build" -DSNAPMAW_BENCH=ON >/dev/null
 cmake --build "$build" -j "$(nproc 2>/dev/null || echo 2)" --target snapmaw bare_window content >/dev/null

@@ -14,15 +14,14 @@ bash scripts/setup.sh
 jobs="$(nproc 2>/dev/null || echo 2)"
 
 echo "== Sanitizer build (AddressSanitizer + UndefinedBehaviorSanitizer)"
-cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DSNAPMAW_SANITIZE=ON -DSNAPMAW_WERROR=ON >/dev/null
+cmake --preset sanitize >/dev/null
 cmake --build build-sanitize -j "$jobs" --target unit_tests game_tests
 ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1" \
 UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
   ctest --test-dir build-sanitize --output-on-failure -L unit -j "$jobs"
 
 echo "== Fuzz targets"
-CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSNAPMAW_FUZZ=ON \
-  -DSNAPMAW_TESTS=OFF -DSNAPMAW_WERROR=ON >/dev/null
+cmake --preset fuzz >/dev/null
 # Each target with its run count: the GL-backed ones are slower per run.
 fuzz_runs=(data_readers:20000 sound_load:20000 model_load:20000 texture_load:4000 font_load:400 particle_load:3000 layout_load:5000)
 targets=()
@@ -46,7 +45,7 @@ for entry in "${fuzz_runs[@]}"; do
 done
 
 echo "== Build and test"
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSNAPMAW_TESTS=ON -DSNAPMAW_WERROR=ON >/dev/null
+cmake --preset default >/dev/null
 cmake --build build -j "$jobs"
 echo "== Browser build (played by the test e2e.web)"
 bash scripts/build-web.sh

@@ -19,7 +19,7 @@ if [ "${1:-}" != "--no-build" ]; then
   if command -v ccache >/dev/null 2>&1; then
     launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
   fi
-  cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DSNAPMAW_BENCH=ON -DSNAPMAW_TESTS=ON "${launcher[@]}" >/dev/null
+  cmake --preset bench "${launcher[@]}" >/dev/null
   cmake --build build-bench -j "$jobs" --target bench_logic >/dev/null
 fi
 
