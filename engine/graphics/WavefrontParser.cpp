@@ -1,5 +1,6 @@
 #include "engine/graphics/WavefrontParser.h"
 
+#include "engine/core/NumberText.h"
 #include "engine/core/Util.h"
 #include "engine/data/FileData.h"
 #include "engine/data/Resources.h"
@@ -91,34 +92,6 @@ float ToFloat(double value)
 // one, but whatever the locale: answers where it ends, or null when there is
 // no number. Beyond the range of a double it is infinite, or zero for a tiny
 // one (as strtod has it).
-// The common case of a number, [-]digits[.digits] with at most 19 digits and
-// no exponent, read exactly: the digits as an integer divided by a power of
-// ten are one correctly rounded division, as strtod rounds. Null otherwise.
-const char *ReadPlainDecimal(const char *p, const char *end, double &value)
-{
-    static constexpr double kPowers[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                                           1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-    const bool negative = p < end && *p == '-';
-    const char *q = negative ? p + 1 : p;
-    uint64_t digits = 0;
-    int count = 0;
-    int fraction = 0;
-    for (; q < end && *q >= '0' && *q <= '9'; ++q, ++count) {
-        digits = digits * 10 + static_cast<uint64_t>(*q - '0');
-    }
-    if (q < end && *q == '.') {
-        for (++q; q < end && *q >= '0' && *q <= '9'; ++q, ++count, ++fraction) {
-            digits = digits * 10 + static_cast<uint64_t>(*q - '0');
-        }
-    }
-    if (count == 0 || count > 19 || digits > (uint64_t(1) << 53) || (q < end && (*q == 'e' || *q == 'E'))) {
-        return nullptr;
-    }
-    const double magnitude = static_cast<double>(digits) / kPowers[fraction];
-    value = negative ? -magnitude : magnitude;
-    return q;
-}
-
 #if defined(TOLVA_WEB)
 // The browser build's C++ library has no floating-point from_chars; this
 // answers as it does (no leading space, no hexadecimal, the end of the
@@ -165,6 +138,7 @@ std::from_chars_result FromChars(const char *start, const char *end, double &val
 
 const char *ReadNumber(const char *p, const char *end, float &out)
 {
+    // The common case, plain decimals, read exactly (engine/core/NumberText.h).
     double plain = 0.0;
     if (const char *stop = ReadPlainDecimal(p, end, plain)) {
         out = ToFloat(plain);

@@ -1,5 +1,6 @@
 #include "engine/layout/LayoutFromXML.h"
 
+#include "engine/core/NumberText.h"
 #include "engine/core/Report.h"
 #include "engine/layout/Layout.h"
 #include "engine/layout/LayoutAnimation.h"
@@ -127,7 +128,7 @@ void BindableList(Layout_Float *slots, unsigned n, const StringDyn &value)
 void Colour(Layout_Float (&slots)[4], const char *text)
 {
     unsigned channel[4] = {255, 255, 255, 255};
-    std::sscanf(text, "#%02x%02x%02x%02x", &channel[0], &channel[1], &channel[2], &channel[3]);
+    ReadColour(text, channel);
     for (unsigned i = 0; i < 4; ++i) {
         slots[i].number = static_cast<float>(channel[i]) * 0.003921569f;
     }

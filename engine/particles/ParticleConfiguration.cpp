@@ -1,5 +1,7 @@
 #include "engine/particles/ParticleConfiguration.h"
 
+#include "engine/core/NumberText.h"
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -146,7 +148,7 @@ void ReadVector(const char *text, Vector3 &v)
 ParticleColour Colour(const char *text)
 {
     unsigned c[4] = {255, 255, 255, 255};
-    std::sscanf(text, "#%02x%02x%02x%02x", &c[0], &c[1], &c[2], &c[3]);
+    ReadColour(text, c);
     ParticleColour colour;
     for (int i = 0; i < 4; ++i) {
         colour.c[i] = static_cast<unsigned char>(c[i]);

@@ -23,7 +23,10 @@ TEST(ReadShortDecimal, AgreesWithStrtodOrDeclines)
         {"  \t7.5 rest", true},      {"+4", true},              {"-0", true},
         {"1.", true},                {".5", true},              {"12abc", true},
         {"0.000000000000000000001", true},                      {"999999999999999", true},
-        {"0.123456789012345", true}, {"1234567890123456", false}, {"0.1234567890123456", false},
+        {"0.123456789012345", true}, {"1234567890123456", true}, {"0.1234567890123456", true},
+        // The digits as an integer up to 2^53, exact; beyond it, strtod's.
+        {"9007199254740992", true},  {"9007199254740993", false}, {"12345678901234567", false},
+        {"0.00000000000000000000000000000000000000000000000001", false},
         {"1e5", false},              {"2.5E-3", false},         {"0x10", false},
         {"inf", false},              {"nan", false},            {"", false},
         {"-", false},                {".", false},              {"abc", false},
