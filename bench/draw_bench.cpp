@@ -24,6 +24,7 @@
 // so the ratio of the two is the share of the idle cost left.
 #include "bench/GLCounter.h"
 #include "engine/graphics/GLContext.h"
+#include "game/ScreenIds.h"
 #include "tests/support/HeadlessGL.h"
 #include "tests/support/ScreenTour.h"
 
@@ -217,7 +218,7 @@ int main(int argc, char **argv)
             ->UseManualTime()
             ->Unit(benchmark::kMillisecond)
             ->MinTime(1.0);
-        if (stop.screen == Tolva::StateId_MainMenu) {
+        if (stop.screen == Snapmaw::StateId_MainMenu) {
             for (bool paced : {false, true}) {
                 benchmark::RegisterBenchmark(paced ? "menu_idle/paced" : "menu_idle/every_frame", MenuIdle, &stop, paced)
                     ->UseManualTime()
@@ -225,7 +226,7 @@ int main(int argc, char **argv)
                     ->MinTime(3.0);
             }
         }
-        if (stop.screen == Tolva::StateId_Game) {
+        if (stop.screen == Snapmaw::StateId_Game) {
             benchmark::RegisterBenchmark("game_crocodile_only", CrocodileOnly)
                 ->UseManualTime()
                 ->Unit(benchmark::kMillisecond)

@@ -5,6 +5,7 @@
 // Needs the content and a headless EGL context (textures load as screens start).
 //
 //   build-bench/bench/bench_logic
+#include "game/ScreenIds.h"
 #include "tests/support/HeadlessGL.h"
 #include "tests/support/ScreenTour.h"
 
@@ -45,7 +46,7 @@ int main(int argc, char **argv)
     }
     g_tour = new TestSupport::ScreenTour(640, 960);
     for (const TestSupport::TourStop &stop : TestSupport::kTourStops) {
-        if (stop.screen == Tolva::StateId_MainMenu || stop.screen == Tolva::StateId_Game) {
+        if (stop.screen == Snapmaw::StateId_MainMenu || stop.screen == Snapmaw::StateId_Game) {
             benchmark::RegisterBenchmark(stop.name, Logic, &stop)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
         }
     }

@@ -8,6 +8,7 @@
 #include "engine/layout/LayoutAnimation.h"
 #include "game/Chips.h"
 #include "game/Fly.h"
+#include "game/ScreenIds.h"
 #include "game/Screens.h"
 
 #include <cmath>
@@ -41,9 +42,9 @@ void NextGame(Tolva::GameState &state)
         if (Tolva::Layout *exit = state.GetLayout(Tolva::LayoutSlot_Exit)) {
             exit->SetFloat("musicfade", 0.0f);
         }
-        state.Manager()->RequestState(Tolva::StateId_SelectPlayer);
+        state.Manager()->RequestState(StateId_SelectPlayer);
     } else {
-        state.Manager()->RequestState(Tolva::StateId_Game);
+        state.Manager()->RequestState(StateId_Game);
     }
 }
 
@@ -84,14 +85,14 @@ void BackToMenu(Tolva::GameState &state)
     // The request starts the exit layout's "main"; the way back to the menu
     // plays its "slow" instead, so it is chosen after the request, once.
     if (state.Manager()->NextState() == nullptr) {
-        state.Manager()->RequestState(Tolva::StateId_MainMenu);
+        state.Manager()->RequestState(StateId_MainMenu);
         if (exit != nullptr) {
             exit->PlayAnimation("slow");
         }
     }
 }
 
-DoubleOrNothing::DoubleOrNothing() : GameState(Tolva::StateId_DoubleOrNothing)
+DoubleOrNothing::DoubleOrNothing() : GameState(StateId_DoubleOrNothing)
 {
     SetCalmTime(kDecisionCalmTime);
 }
@@ -139,7 +140,7 @@ void DoubleOrNothing::Update()
             if (m_choice == Choice_PlayAgain) {
                 NextGame(*this);
             } else if (m_choice == Choice_RiskAll) {
-                m_manager->RequestState(Tolva::StateId_RiskAll);
+                m_manager->RequestState(StateId_RiskAll);
             }
         }
     }
@@ -153,7 +154,7 @@ void DoubleOrNothing::Draw()
     DrawScreen(*this, true);
 }
 
-RiskAll::RiskAll() : GameState(Tolva::StateId_RiskAll)
+RiskAll::RiskAll() : GameState(StateId_RiskAll)
 {
 }
 

@@ -6,6 +6,7 @@
 #include "game/Chips.h"
 #include "game/Crocodile.h"
 #include "game/Fly.h"
+#include "game/ScreenIds.h"
 #include "game/Screens.h"
 
 namespace Snapmaw {
@@ -25,7 +26,7 @@ constexpr Tolva::NameHash kLeaveAsked = Tolva::HashName("leave_asked");
 
 } // namespace
 
-InGame::InGame() : GameState(Tolva::StateId_Game)
+InGame::InGame() : GameState(StateId_Game)
 {
     SetKeepMusic(true);
 }
@@ -95,11 +96,11 @@ void InGame::Update()
         main->SetInt(kGameOver, 1);
         if (IsFinished(Tolva::LayoutSlot_Main)) {
             fly->Leave();
-            m_manager->RequestState(Tolva::StateId_DoubleOrNothing);
+            m_manager->RequestState(StateId_DoubleOrNothing);
         }
     } else if (result == Crocodile_Result_BiteOver) {
         fly->Leave();
-        m_manager->RequestState(Tolva::StateId_DoubleOrNothing);
+        m_manager->RequestState(StateId_DoubleOrNothing);
     }
     if ((result == Crocodile_Result_Nothing || result == Crocodile_Result_ToothPressed) &&
         main->GetVariable(kNextPlayer).ToBool()) {

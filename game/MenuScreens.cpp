@@ -9,6 +9,7 @@
 #include "engine/layout/Layout.h"
 #include "game/Chips.h"
 #include "game/Crocodile.h"
+#include "game/ScreenIds.h"
 #include "game/Screens.h"
 #include "game/Sprite.h"
 
@@ -41,7 +42,7 @@ constexpr float kTargetLead = 5.0f;      // degrees the free spin stops short of
 
 } // namespace
 
-MainMenu::MainMenu() : GameState(Tolva::StateId_MainMenu)
+MainMenu::MainMenu() : GameState(StateId_MainMenu)
 {
     m_highScores->Setup(3, 10, 16);
 }
@@ -54,7 +55,7 @@ MainMenu::~MainMenu()
 bool MainMenu::Enter()
 {
     const Tolva::GameState *previous = m_manager->PreviousState();
-    const bool fromSplash = previous != nullptr && previous->Id() == Tolva::StateId_Splash;
+    const bool fromSplash = previous != nullptr && previous->Id() == StateId_Splash;
     LoadLayout(Tolva::LayoutSlot_Enter, fromSplash ? "layout_mainmenu_enter.xml" : "layout_enter.xml");
     LoadLayout(Tolva::LayoutSlot_Main, "layout_mainmenu.xml");
     LoadLayout(Tolva::LayoutSlot_Exit, "layout_exit.xml");
@@ -93,8 +94,8 @@ void MainMenu::Update()
     long target = menu != nullptr ? menu->GetVariable(kPushedButton).ToInt() : 0;
     if (target != 0) {
         // Without the multi-player switch "play" goes straight into a game.
-        if (target == Tolva::StateId_SelectPlayer && !m_settings->IsOn(Tolva::Setting_MultiPlayer)) {
-            target = Tolva::StateId_Game;
+        if (target == StateId_SelectPlayer && !m_settings->IsOn(Tolva::Setting_MultiPlayer)) {
+            target = StateId_Game;
         }
         m_manager->RequestState(static_cast<uint32_t>(target));
     } else if (menu != nullptr) {
@@ -131,7 +132,7 @@ void MainMenu::Draw()
     GameState::Draw();
 }
 
-SelectPlayer::SelectPlayer() : GameState(Tolva::StateId_SelectPlayer)
+SelectPlayer::SelectPlayer() : GameState(StateId_SelectPlayer)
 {
     m_angle = Tolva::RandomFloat() * 360.0f;
 }
@@ -139,7 +140,7 @@ SelectPlayer::SelectPlayer() : GameState(Tolva::StateId_SelectPlayer)
 bool SelectPlayer::Enter()
 {
     const Tolva::GameState *previous = m_manager->PreviousState();
-    const bool fromMenu = previous != nullptr && previous->Id() == Tolva::StateId_MainMenu;
+    const bool fromMenu = previous != nullptr && previous->Id() == StateId_MainMenu;
     LoadLayout(Tolva::LayoutSlot_Enter, fromMenu ? "layout_enter.xml" : "layout_enter_quick.xml");
     LoadLayout(Tolva::LayoutSlot_Main, "layout_selectplayer.xml");
     LoadLayout(Tolva::LayoutSlot_Exit, "layout_exit_quick.xml");
@@ -261,7 +262,7 @@ void SelectPlayer::Update()
             if (exit != nullptr) {
                 exit->SetFloat("musicfade", 0.0f);
             }
-            m_manager->RequestState(Tolva::StateId_Game);
+            m_manager->RequestState(StateId_Game);
         }
     } else {
         if (m_spinning) {
@@ -278,7 +279,7 @@ void SelectPlayer::Update()
     if (IsFinished(Tolva::LayoutSlot_Main) && m_manager->NextState() == nullptr) {
         // The request starts the exit layout's "main"; the way back to the
         // menu plays its "slow" instead, so it is chosen after the request.
-        m_manager->RequestState(Tolva::StateId_MainMenu);
+        m_manager->RequestState(StateId_MainMenu);
         if (exit != nullptr) {
             exit->PlayAnimation("slow");
         }
@@ -304,7 +305,7 @@ void SelectPlayer::Draw()
 bool MainMenu::OnBack()
 {
     // As the Quit button.
-    m_manager->RequestState(Tolva::StateId_Quit);
+    m_manager->RequestState(StateId_Quit);
     return true;
 }
 
@@ -314,7 +315,7 @@ bool SelectPlayer::OnBack()
     if (m_done || m_manager->NextState() != nullptr) {
         return false;
     }
-    m_manager->RequestState(Tolva::StateId_MainMenu);
+    m_manager->RequestState(StateId_MainMenu);
     if (Tolva::Layout *exit = m_layouts[Tolva::LayoutSlot_Exit]) {
         exit->PlayAnimation("slow");
     }

@@ -5,6 +5,7 @@
 #include "engine/app/GameManager.h"
 #include "engine/data/Settings.h"
 #include "engine/layout/Layout.h"
+#include "game/ScreenIds.h"
 
 namespace Snapmaw {
 
@@ -20,7 +21,7 @@ unsigned RegisterScreens(Tolva::GameManager *manager)
     return sizeof screens / sizeof screens[0];
 }
 
-Quillon::Quillon() : GameState(Tolva::StateId_Splash)
+Quillon::Quillon() : GameState(StateId_Splash)
 {
 }
 
@@ -49,14 +50,14 @@ void Quillon::Update()
 {
     GameState::Update();
     if (IsFinished(Tolva::LayoutSlot_Main)) {
-        m_manager->RequestState(Tolva::StateId_MainMenu);
+        m_manager->RequestState(StateId_MainMenu);
     }
     // The splash loads the first resources; a slow first frame must not be
     // cut short, and the limit stays for the rest of the run.
     m_manager->SetMaxFrameTime(1.0f);
 }
 
-Quit::Quit() : GameState(Tolva::StateId_Quit)
+Quit::Quit() : GameState(StateId_Quit)
 {
 }
 
@@ -75,7 +76,7 @@ void Quit::Update()
     }
 }
 
-Options::Options() : GameState(Tolva::StateId_Options)
+Options::Options() : GameState(StateId_Options)
 {
     SetKeepMusic(true);
 }
@@ -103,14 +104,14 @@ void Options::Update()
         m_musicManager->SetMusicVolume(1.0f);
     }
     if (IsFinished(Tolva::LayoutSlot_Main)) {
-        m_manager->RequestState(Tolva::StateId_MainMenu);
+        m_manager->RequestState(StateId_MainMenu);
     }
 }
 
 bool Options::OnBack()
 {
     // As the Back button.
-    m_manager->RequestState(Tolva::StateId_MainMenu);
+    m_manager->RequestState(StateId_MainMenu);
     return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include "engine/app/GameManager.h"
 #include "engine/app/GameState.h"
+#include "game/ScreenIds.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -54,7 +55,7 @@ void StartupTimes::AfterFrame(Tolva::GameManager *manager, bool drawn)
     const long long now = WallMicroseconds();
     const long long gap = m_lastFrame != 0 ? now - m_lastFrame : 0;
     m_lastFrame = now;
-    if (current->Id() == Tolva::StateId_Splash) {
+    if (current->Id() == Snapmaw::StateId_Splash) {
         if (!m_splashShown) {
             m_splashShown = true;
             Mark("first splash frame");
@@ -72,7 +73,7 @@ void StartupTimes::AfterFrame(Tolva::GameManager *manager, bool drawn)
         }
         return;
     }
-    if (current->Id() == Tolva::StateId_MainMenu && m_splashOver) {
+    if (current->Id() == Snapmaw::StateId_MainMenu && m_splashOver) {
         m_menuShown = true;
         m_longestSwitchFrame = gap > m_longestSwitchFrame ? gap : m_longestSwitchFrame;
         std::fprintf(stderr,

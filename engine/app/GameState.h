@@ -25,20 +25,10 @@ enum LayoutSlot {
     LayoutSlot_Count = 3,
 };
 
-// The screens' ids.
-enum StateId : uint32_t {
-    StateId_Splash = 0,
-    StateId_MainMenu = 1,
-    StateId_Quit = 2,
-    StateId_Options = 3,
-    StateId_SelectPlayer = 4,
-    StateId_Game = 5,
-    StateId_DoubleOrNothing = 6,
-    StateId_RiskAll = 7,
-};
-
 class GameState {
 public:
+    // A screen with the id the game gives it (the game manager finds
+    // screens by id).
     explicit GameState(uint32_t id);
     virtual ~GameState();
     GameState(const GameState &) = delete;

@@ -15,6 +15,7 @@
 #include "game/Chips.h"
 #include "game/Crocodile.h"
 #include "game/Fly.h"
+#include "game/ScreenIds.h"
 #include "game/Screens.h"
 #include "tests/content/ContentGL.h"
 #include "tests/support/HeadlessGL.h"
@@ -251,7 +252,7 @@ protected:
 // crocodile.
 TEST_F(Screens, MenuGameBiteAndDecisionAtThreeAspects)
 {
-    Go(Tolva::StateId_MainMenu);
+    Go(Snapmaw::StateId_MainMenu);
     Step(2.0f);
     AddColumn("menu");
 
@@ -265,7 +266,7 @@ TEST_F(Screens, MenuGameBiteAndDecisionAtThreeAspects)
         EXPECT_LT(covered, 40) << "at menu frame " << frame;
     }
 
-    Go(Tolva::StateId_Game);
+    Go(Snapmaw::StateId_Game);
     Step(2.2f); // open, with the hint hand on a tooth
     AddColumn("game");
 
@@ -289,16 +290,16 @@ TEST_F(Screens, MenuGameBiteAndDecisionAtThreeAspects)
     Step(0.5f);
     AddColumn("bite");
 
-    WaitFor(Tolva::StateId_DoubleOrNothing);
+    WaitFor(Snapmaw::StateId_DoubleOrNothing);
     Step(1.2f);
     AddColumn("decision");
     SaveSheet("screens.png");
 
     // The options and the goodbye, for a look.
-    Go(Tolva::StateId_Options);
+    Go(Snapmaw::StateId_Options);
     Step(1.0f);
     SavePng("screen_options.png", Draw(2.0f / 3.0f), kWidth, kHeight);
-    Go(Tolva::StateId_Quit);
+    Go(Snapmaw::StateId_Quit);
     Step(1.0f);
     SavePng("screen_quit.png", Draw(2.0f / 3.0f), kWidth, kHeight);
 }
@@ -316,7 +317,7 @@ TEST_F(Screens, TheMenuLooksTheSameAtTheAmbientFramePace)
             TearDown();
             SetUp();
         }
-        Go(Tolva::StateId_MainMenu);
+        Go(Snapmaw::StateId_MainMenu);
         Frames(static_cast<int>(std::lround(3.0f / steps[run])), steps[run]);
         EXPECT_EQ(manager->FrameInterval(), Tolva::GameManager::kAmbientFrameInterval) << "the menu idles";
         pictures[run] = Draw(2.0f / 3.0f);
@@ -365,14 +366,14 @@ TEST_F(Screens, MenuBiteDecisionAndNoticeTextsContrastWithWhatLiesBehind)
         EXPECT_GT(changed, 300) << "the text is drawn";
     };
 
-    Go(Tolva::StateId_MainMenu);
+    Go(Snapmaw::StateId_MainMenu);
     Step(2.5f);
     for (const char *label : {"label_0", "label_1", "label_2"}) {
         measure({label, "#ffffff", 4.5});
     }
 
     Tolva::Settings::Instance()->Set(Tolva::Setting_MultiPlayer, true);
-    Go(Tolva::StateId_SelectPlayer);
+    Go(Snapmaw::StateId_SelectPlayer);
     Step(1.0f);
     Tap(Tolva::Vector2(320.0f, 480.0f)); // the arrow without chips
     Step(0.5f);
@@ -380,14 +381,14 @@ TEST_F(Screens, MenuBiteDecisionAndNoticeTextsContrastWithWhatLiesBehind)
     measure({"notice2", "#ffe27a", 4.5});
     Tolva::Settings::Instance()->Set(Tolva::Setting_MultiPlayer, false);
 
-    Go(Tolva::StateId_Game);
+    Go(Snapmaw::StateId_Game);
     Step(2.2f);
     Tap(Snapmaw::GetCrocodile(nullptr)->BiteToothScreenPosition());
     Step(1.0f);
     measure({"snap", "#9e1212", 3.0});
     measure({"bitten", "#ffffff", 4.5});
 
-    WaitFor(Tolva::StateId_DoubleOrNothing);
+    WaitFor(Snapmaw::StateId_DoubleOrNothing);
     Step(1.5f);
     measure({"snap", "#d62828", 3.0});
     measure({"bitten", "#1d2b24", 4.5});

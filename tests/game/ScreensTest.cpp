@@ -5,6 +5,7 @@
 
 #include "engine/audio/SoundManager.h"
 #include "engine/layout/Layout.h"
+#include "game/ScreenIds.h"
 #include "game/Screens.h"
 
 #include <cmath>
@@ -74,7 +75,7 @@ protected:
 
 TEST_F(ScreensTest, TheSplashComesFirstAndLeadsToTheMenuWhenItsLayoutEnds)
 {
-    EXPECT_EQ(Current()->Id(), Tolva::StateId_Splash);
+    EXPECT_EQ(Current()->Id(), Snapmaw::StateId_Splash);
     EXPECT_FLOAT_EQ(manager->MaxFrameTime(), 1.0f);
     Step(0.02f, 5);
     EXPECT_EQ(manager->NextState(), nullptr);
@@ -82,8 +83,8 @@ TEST_F(ScreensTest, TheSplashComesFirstAndLeadsToTheMenuWhenItsLayoutEnds)
     for (int i = 0; i < 3; ++i) {
         manager->Tick();
     }
-    EXPECT_EQ(Current()->Id(), Tolva::StateId_MainMenu);
-    EXPECT_EQ(manager->PreviousState()->Id(), Tolva::StateId_Splash);
+    EXPECT_EQ(Current()->Id(), Snapmaw::StateId_MainMenu);
+    EXPECT_EQ(manager->PreviousState()->Id(), Snapmaw::StateId_Splash);
 }
 
 TEST_F(ScreensTest, ThePlayButtonGoesThroughSeatingOnlyWithMultiPlayerOn)
@@ -93,24 +94,24 @@ TEST_F(ScreensTest, ThePlayButtonGoesThroughSeatingOnlyWithMultiPlayerOn)
         bool multiPlayer;
         uint32_t expected;
     } const cases[] = {
-        {4, false, Tolva::StateId_Game}, {4, true, Tolva::StateId_SelectPlayer},
-        {3, false, Tolva::StateId_Options}, {2, true, Tolva::StateId_Quit},
+        {4, false, Snapmaw::StateId_Game}, {4, true, Snapmaw::StateId_SelectPlayer},
+        {3, false, Snapmaw::StateId_Options}, {2, true, Snapmaw::StateId_Quit},
     };
     for (const Case &c : cases) {
         settings->Set(Tolva::Setting_MultiPlayer, c.multiPlayer);
-        Go(Tolva::StateId_MainMenu);
+        Go(Snapmaw::StateId_MainMenu);
         Step();
         EXPECT_EQ(manager->NextState(), nullptr);
         Layout()->SetInt("pushed_button", c.pushed);
         Step();
         EXPECT_EQ(Requested(), c.expected) << c.pushed << " " << c.multiPlayer;
-        Go(Tolva::StateId_Splash);
+        Go(Snapmaw::StateId_Splash);
     }
 }
 
 TEST_F(ScreensTest, AMenuHighlightFadesInOverAFifthOfASecondAndFreezesOnAPush)
 {
-    Go(Tolva::StateId_MainMenu);
+    Go(Snapmaw::StateId_MainMenu);
     MainMenu *menu = static_cast<MainMenu *>(Current());
     Layout()->SetVariable("selected_button", "1");
     Step(0.05f, 2);
@@ -130,7 +131,7 @@ TEST_F(ScreensTest, AMenuHighlightFadesInOverAFifthOfASecondAndFreezesOnAPush)
     EXPECT_FLOAT_EQ(menu->Level(2), 1.0f);
     EXPECT_EQ(Variable("filled_0"), "0.000000");
     // No screen has that id: the menu stays.
-    EXPECT_EQ(Current()->Id(), Tolva::StateId_MainMenu);
+    EXPECT_EQ(Current()->Id(), Snapmaw::StateId_MainMenu);
 }
 
 // The idling menu lets the host leave out every other frame, but not while
@@ -139,7 +140,7 @@ TEST_F(ScreensTest, AMenuHighlightFadesInOverAFifthOfASecondAndFreezesOnAPush)
 TEST_F(ScreensTest, TheMenuIdlesAtTheAmbientPaceOnlyWhileNothingMovesFast)
 {
     const float ambient = Tolva::GameManager::kAmbientFrameInterval;
-    Go(Tolva::StateId_MainMenu);
+    Go(Snapmaw::StateId_MainMenu);
     Step(0.1f, 5);
     EXPECT_EQ(manager->FrameInterval(), 0.0f) << "the buttons are still sliding in";
     Step(0.1f, 20);
@@ -158,9 +159,9 @@ TEST_F(ScreensTest, TheMenuIdlesAtTheAmbientPaceOnlyWhileNothingMovesFast)
     EXPECT_EQ(manager->FrameInterval(), 0.0f) << "the highlight fades";
     Step(0.1f, 3);
     EXPECT_EQ(manager->FrameInterval(), ambient);
-    manager->RequestState(Tolva::StateId_Options);
+    manager->RequestState(Snapmaw::StateId_Options);
     EXPECT_EQ(manager->FrameInterval(), 0.0f);
-    Go(Tolva::StateId_Game);
+    Go(Snapmaw::StateId_Game);
     Step(0.1f, 30);
     EXPECT_EQ(manager->FrameInterval(), 0.0f);
 }
@@ -169,7 +170,7 @@ TEST_F(ScreensTest, OptionsShowTheSwitchesAndTakeBackWhatTheLayoutChanged)
 {
     settings->Set(Tolva::Setting_Music, true);
     settings->Set(Tolva::Setting_Sound, false);
-    Go(Tolva::StateId_Options);
+    Go(Snapmaw::StateId_Options);
     for (unsigned bit = 0; bit < Tolva::Settings::kSwitches; ++bit) {
         const std::string name = std::string(Tolva::Settings::Key(bit)) + "_is_on";
         EXPECT_EQ(Variable(name.c_str()), settings->IsOn(bit) ? "1" : "0") << name;
@@ -190,12 +191,12 @@ TEST_F(ScreensTest, OptionsShowTheSwitchesAndTakeBackWhatTheLayoutChanged)
     // Back to the menu when the layout has played out.
     Layout()->SetInt("finished", 1);
     Step(0.02f, 2);
-    EXPECT_EQ(Requested(), Tolva::StateId_MainMenu);
+    EXPECT_EQ(Requested(), Snapmaw::StateId_MainMenu);
 }
 
 TEST_F(ScreensTest, QuitEndsTheProgramOnlyWhenItsLayoutHasPlayedOut)
 {
-    Go(Tolva::StateId_Quit);
+    Go(Snapmaw::StateId_Quit);
     Step(0.02f, 5);
     EXPECT_TRUE(manager->IsRunning());
     Layout()->SetInt("finished", 1);
@@ -208,7 +209,7 @@ protected:
     void SetUp() override
     {
         ScreensTest::SetUp();
-        Go(Tolva::StateId_SelectPlayer);
+        Go(Snapmaw::StateId_SelectPlayer);
         screen = static_cast<SelectPlayer *>(Current());
     }
     // Runs frames until the arrow is done, at most `seconds`; answers the time taken.
@@ -280,7 +281,7 @@ TEST_F(SelectPlayerTest, WithoutSeatsTheSpinEndsWhereItStopsAndTheGameFollowsASe
     Step(0.5f);
     EXPECT_EQ(manager->NextState(), nullptr);
     Step(0.51f);
-    EXPECT_EQ(Requested(), Tolva::StateId_Game);
+    EXPECT_EQ(Requested(), Snapmaw::StateId_Game);
     EXPECT_FALSE(Current()->KeepsMusic());
     EXPECT_EQ(Variable("musicfade", Tolva::LayoutSlot_Exit), "0.000000");
 }
@@ -314,14 +315,14 @@ TEST_F(SelectPlayerTest, ItsLayoutPlayingOutLeadsBackToTheMenu)
 {
     Layout()->SetInt("finished", 1);
     Step(0.02f, 2);
-    EXPECT_EQ(Requested(), Tolva::StateId_MainMenu);
+    EXPECT_EQ(Requested(), Snapmaw::StateId_MainMenu);
 }
 
 class InGameTest : public ScreensTest {
 protected:
     void Start()
     {
-        Go(Tolva::StateId_Game);
+        Go(Snapmaw::StateId_Game);
         crocodile = GetCrocodile(nullptr);
         Step(); // the touch that started the game is over
     }
@@ -349,7 +350,7 @@ TEST_F(InGameTest, ASinglePlayerGameHasNoTurnsAndEndsOnTheDecisionScreen)
     Step(0.1f, 80);
     EXPECT_EQ(manager->NextState(), nullptr);
     Step(0.1f, 6);
-    EXPECT_EQ(Requested(), Tolva::StateId_DoubleOrNothing);
+    EXPECT_EQ(Requested(), Snapmaw::StateId_DoubleOrNothing);
 }
 
 TEST_F(InGameTest, TheGameOverLayoutEndingLeadsOnAtOnce)
@@ -359,7 +360,7 @@ TEST_F(InGameTest, TheGameOverLayoutEndingLeadsOnAtOnce)
     Tap(ToothScreenPoints[biting].x, ToothScreenPoints[biting].y);
     Layout()->SetInt("finished", 1);
     Step(0.02f, 2);
-    EXPECT_EQ(Requested(), Tolva::StateId_DoubleOrNothing);
+    EXPECT_EQ(Requested(), Snapmaw::StateId_DoubleOrNothing);
 }
 
 TEST_F(InGameTest, EscAsksFirstAndLeavesForTheMenuOnASecondPressSoonAfter)
@@ -375,7 +376,7 @@ TEST_F(InGameTest, EscAsksFirstAndLeavesForTheMenuOnASecondPressSoonAfter)
     EXPECT_EQ(manager->NextState(), nullptr);
     Step(0.1f, 5);
     EXPECT_TRUE(Current()->OnBack());
-    EXPECT_EQ(Requested(), Tolva::StateId_MainMenu);
+    EXPECT_EQ(Requested(), Snapmaw::StateId_MainMenu);
     EXPECT_FALSE(Current()->KeepsMusic());
     EXPECT_EQ(Variable("musicfade", Tolva::LayoutSlot_Exit), "0.000000");
 }
@@ -442,9 +443,9 @@ TEST_F(InGameTest, TheDecisionNamesWhoWasBittenAndWaitsForTheTapsToStop)
             Tap(ToothScreenPoints[tooth].x, ToothScreenPoints[tooth].y);
             Step(0.1f, 2);
             manager->Tick();
-            onDecision += Current()->Id() == Tolva::StateId_DoubleOrNothing ? 1 : 0;
+            onDecision += Current()->Id() == Snapmaw::StateId_DoubleOrNothing ? 1 : 0;
         }
-        ASSERT_EQ(Current()->Id(), Tolva::StateId_DoubleOrNothing) << taps << " taps";
+        ASSERT_EQ(Current()->Id(), Snapmaw::StateId_DoubleOrNothing) << taps << " taps";
         EXPECT_FALSE(Current()->TakesPresses());
         EXPECT_EQ(manager->NextState(), nullptr);
         const std::string expected =
@@ -453,7 +454,7 @@ TEST_F(InGameTest, TheDecisionNamesWhoWasBittenAndWaitsForTheTapsToStop)
         EXPECT_EQ(loser.alpha, multiPlayer ? 1.0f : 0.0f) << "the loser's chip shows only with chips";
         Step(0.1f, 5);
         EXPECT_TRUE(Current()->TakesPresses());
-        Go(Tolva::StateId_Splash);
+        Go(Snapmaw::StateId_Splash);
     }
 }
 
@@ -465,31 +466,31 @@ TEST_F(ScreensTest, TheDecisionLeadsWhereThePlayerChose)
         uint32_t expected;
         bool keepsMusic;
     } const cases[] = {
-        {1, false, false, Tolva::StateId_Game, true},
-        {1, true, false, Tolva::StateId_SelectPlayer, false},
-        {1, true, true, Tolva::StateId_Game, true},
-        {2, true, false, Tolva::StateId_RiskAll, true},
+        {1, false, false, Snapmaw::StateId_Game, true},
+        {1, true, false, Snapmaw::StateId_SelectPlayer, false},
+        {1, true, true, Snapmaw::StateId_Game, true},
+        {2, true, false, Snapmaw::StateId_RiskAll, true},
     };
     for (const Case &c : cases) {
         settings->Set(Tolva::Setting_MultiPlayer, c.multiPlayer);
         settings->Set(Tolva::Setting_2, c.keepPlayers);
-        Go(Tolva::StateId_DoubleOrNothing);
+        Go(Snapmaw::StateId_DoubleOrNothing);
         Step();
         Layout()->SetInt("choice", c.choice);
         Step();
         EXPECT_EQ(Requested(), c.expected) << c.choice << c.multiPlayer << c.keepPlayers;
         EXPECT_EQ(Current()->KeepsMusic(), c.keepsMusic);
         EXPECT_EQ(Variable("musicfade", Tolva::LayoutSlot_Exit), c.keepsMusic ? "" : "0.000000");
-        Go(Tolva::StateId_Splash);
+        Go(Snapmaw::StateId_Splash);
     }
     // "Menu" waits for the layout's own end, then goes back with the slow exit.
-    Go(Tolva::StateId_DoubleOrNothing);
+    Go(Snapmaw::StateId_DoubleOrNothing);
     Layout()->SetInt("choice", 3);
     Step(0.02f, 3);
     EXPECT_EQ(manager->NextState(), nullptr);
     Layout()->SetInt("finished", 1);
     Step(0.02f, 2);
-    EXPECT_EQ(Requested(), Tolva::StateId_MainMenu);
+    EXPECT_EQ(Requested(), Snapmaw::StateId_MainMenu);
     EXPECT_FALSE(Current()->KeepsMusic());
 }
 
@@ -502,7 +503,7 @@ protected:
                        AudioFiles::MakeWav({}, AudioFiles::SquareWave(22050)));
         miss = Register(Tolva::ResourceKind_Sound, "crowd_ball_miss_02", "miss.wav",
                         AudioFiles::MakeWav({}, AudioFiles::SquareWave(22050)));
-        Go(Tolva::StateId_RiskAll);
+        Go(Snapmaw::StateId_RiskAll);
         screen = static_cast<RiskAll *>(Current());
         // The cards stand in a column on the middle line and swap heights.
         const char *places[6][2] = {{"posx0", "320"}, {"posy0", "300"}, {"posx1", "320"},
@@ -575,8 +576,8 @@ TEST_F(RiskAllTest, APickPlaysItsSoundOpensTheCardsAndTheNextGameFollows)
         bool wins;
     } const cases[] = {{1, true}, {0, false}, {2, false}};
     for (const Case &c : cases) {
-        Go(Tolva::StateId_Splash);
-        Go(Tolva::StateId_RiskAll);
+        Go(Snapmaw::StateId_Splash);
+        Go(Snapmaw::StateId_RiskAll);
         screen = static_cast<RiskAll *>(Current());
         for (const char *name : {"posx0", "posx1", "posx2"}) {
             Layout()->SetVariable(name, "320");
@@ -591,7 +592,7 @@ TEST_F(RiskAllTest, APickPlaysItsSoundOpensTheCardsAndTheNextGameFollows)
         Step(0.5f, 11);
         EXPECT_EQ(manager->NextState(), nullptr);
         Step(0.6f);
-        EXPECT_EQ(Requested(), Tolva::StateId_Game);
+        EXPECT_EQ(Requested(), Snapmaw::StateId_Game);
     }
 }
 
@@ -601,7 +602,7 @@ TEST_F(RiskAllTest, ItsLayoutPlayingOutLeadsBackToTheMenuAtAnyTime)
     Step(0.02f, 5);
     Layout()->SetInt("finished", 1);
     Step(0.02f, 2);
-    EXPECT_EQ(Requested(), Tolva::StateId_MainMenu);
+    EXPECT_EQ(Requested(), Snapmaw::StateId_MainMenu);
     EXPECT_FALSE(Current()->KeepsMusic());
     EXPECT_EQ(Variable("musicfade", Tolva::LayoutSlot_Exit), "0.000000");
 }
@@ -615,26 +616,26 @@ TEST_F(ScreensTest, EscTakesEachScreensOwnWayBack)
         bool handled;
         uint32_t expected; // 99: nothing requested
     } const cases[] = {
-        {Tolva::StateId_MainMenu, true, Tolva::StateId_Quit},
-        {Tolva::StateId_Options, true, Tolva::StateId_MainMenu},
-        {Tolva::StateId_SelectPlayer, true, Tolva::StateId_MainMenu},
-        {Tolva::StateId_DoubleOrNothing, true, Tolva::StateId_MainMenu},
-        {Tolva::StateId_RiskAll, true, Tolva::StateId_MainMenu},
-        {Tolva::StateId_Quit, false, 99u},
+        {Snapmaw::StateId_MainMenu, true, Snapmaw::StateId_Quit},
+        {Snapmaw::StateId_Options, true, Snapmaw::StateId_MainMenu},
+        {Snapmaw::StateId_SelectPlayer, true, Snapmaw::StateId_MainMenu},
+        {Snapmaw::StateId_DoubleOrNothing, true, Snapmaw::StateId_MainMenu},
+        {Snapmaw::StateId_RiskAll, true, Snapmaw::StateId_MainMenu},
+        {Snapmaw::StateId_Quit, false, 99u},
     };
     for (const Case &c : cases) {
         Go(c.screen);
         Step();
         EXPECT_EQ(Current()->OnBack(), c.handled) << c.screen;
         EXPECT_EQ(Requested(), c.expected) << c.screen;
-        Go(Tolva::StateId_Splash);
+        Go(Snapmaw::StateId_Splash);
     }
     // The splash has no way back; a choice already made on the decision
     // screen is not undone.
     EXPECT_FALSE(Current()->OnBack());
-    Go(Tolva::StateId_DoubleOrNothing);
+    Go(Snapmaw::StateId_DoubleOrNothing);
     Layout()->SetInt("choice", 2);
     Step();
     EXPECT_FALSE(Current()->OnBack());
-    EXPECT_EQ(Requested(), Tolva::StateId_RiskAll);
+    EXPECT_EQ(Requested(), Snapmaw::StateId_RiskAll);
 }

@@ -23,6 +23,11 @@
 using namespace Tolva;
 
 namespace {
+// Screen ids of the tests' own.
+enum : uint32_t { StateId_Splash = 0, StateId_MainMenu = 1, StateId_Game = 5 };
+} // namespace
+
+namespace {
 
 class LayoutDraw : public TestSupport::GLFixture {
 protected:

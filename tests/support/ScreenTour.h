@@ -14,6 +14,7 @@
 #include "game/Chips.h"
 #include "game/Crocodile.h"
 #include "game/Fly.h"
+#include "game/ScreenIds.h"
 #include "game/Screens.h"
 
 #include <cstdlib>
@@ -30,14 +31,14 @@ struct TourStop {
 // The stops in the order they are visited; the game's stop also presses the
 // biting tooth afterwards, which leads to the decision screen.
 inline const TourStop kTourStops[] = {
-    {"splash", Tolva::StateId_Splash, 0.6f, false},
-    {"menu", Tolva::StateId_MainMenu, 2.0f, false},
-    {"options", Tolva::StateId_Options, 1.5f, false},
-    {"players", Tolva::StateId_SelectPlayer, 1.5f, true},
-    {"game", Tolva::StateId_Game, 2.5f, false},
-    {"decision", Tolva::StateId_DoubleOrNothing, 2.0f, false},
-    {"risk", Tolva::StateId_RiskAll, 1.5f, false},
-    {"quit", Tolva::StateId_Quit, 0.4f, false},
+    {"splash", Snapmaw::StateId_Splash, 0.6f, false},
+    {"menu", Snapmaw::StateId_MainMenu, 2.0f, false},
+    {"options", Snapmaw::StateId_Options, 1.5f, false},
+    {"players", Snapmaw::StateId_SelectPlayer, 1.5f, true},
+    {"game", Snapmaw::StateId_Game, 2.5f, false},
+    {"decision", Snapmaw::StateId_DoubleOrNothing, 2.0f, false},
+    {"risk", Snapmaw::StateId_RiskAll, 1.5f, false},
+    {"quit", Snapmaw::StateId_Quit, 0.4f, false},
 };
 
 class ScreenTour {
@@ -75,7 +76,7 @@ public:
     bool Visit(const TourStop &stop)
     {
         Tolva::Settings::Instance()->Set(Tolva::Setting_MultiPlayer, stop.multiPlayer);
-        if (stop.screen == Tolva::StateId_DoubleOrNothing) {
+        if (stop.screen == Snapmaw::StateId_DoubleOrNothing) {
             BiteTheTooth();
         } else if (Current() == nullptr || Current()->Id() != stop.screen) {
             m_manager->RequestState(stop.screen);

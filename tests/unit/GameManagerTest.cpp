@@ -15,6 +15,11 @@
 using namespace Tolva;
 
 namespace {
+// Screen ids of the tests' own.
+enum : uint32_t { StateId_Splash = 0, StateId_MainMenu = 1, StateId_Game = 5 };
+} // namespace
+
+namespace {
 
 std::vector<std::string> g_log;
 
