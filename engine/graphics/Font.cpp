@@ -2,16 +2,14 @@
 
 #include "engine/core/Util.h"
 #include "engine/data/FileData.h"
+#include "engine/graphics/GLApi.h"
 #include "engine/graphics/GLContext.h"
+#include "engine/graphics/Renderer.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_GLYPH_H
 #include FT_OUTLINE_H
-
-#include "engine/graphics/Renderer.h"
-
-#include <GL/glew.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -46,10 +44,8 @@ unsigned MakeAlphaTexture(int width, int height, const unsigned char *pixels)
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-#if !defined(TOLVA_GLES)
-    glTexParameteri(GL_TEXTURE_2D, GL_GENERATE_MIPMAP, GL_FALSE);
-    glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, 2.0f);
-#endif
+    GLTextureMipmapsAtUpload(false);
+    GLTextureAnisotropy(2.0f);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_ALPHA, width, height, 0, GL_ALPHA, GL_UNSIGNED_BYTE, pixels);
     return name;
 }

@@ -1,9 +1,8 @@
 #include "engine/graphics/GLContext.h"
 
 #include "engine/core/Input.h"
+#include "engine/graphics/GLApi.h"
 #include "engine/graphics/Renderer.h"
-
-#include <GL/glew.h>
 
 #include <cstring>
 
@@ -16,79 +15,21 @@ void *g_swapUser = nullptr;
 // -1 not tested yet, 0 not supported, 1 supported.
 int g_nonPowerOfTwo = -1;
 
-// GLEW looks for a GLX display even on an EGL context, where there is none;
-// every entry point is loaded all the same.
-constexpr GLenum kGlewNoGlxDisplay = 4;
-
 GLEntryLookup g_lookup = nullptr;
-
-#if !defined(TOLVA_GLES)
-// The entry points past GL 1.1 that the engine calls, loaded into GLEW's own
-// pointers so that every caller (and the drawing benchmark's call counter)
-// goes through them as before. scripts/check-gl-entries.sh keeps this list
-// complete.
-struct GLEntry {
-    const char *name;
-    void *slot; // the address of GLEW's pointer
-};
-#define TOLVA_GL_ENTRY(name) {"gl" #name, reinterpret_cast<void *>(&__glew##name)}
-const GLEntry kGLEntries[] = {
-    TOLVA_GL_ENTRY(AttachShader),     TOLVA_GL_ENTRY(BindAttribLocation),
-    TOLVA_GL_ENTRY(BindBuffer),       TOLVA_GL_ENTRY(BufferData),
-    TOLVA_GL_ENTRY(BufferSubData),    TOLVA_GL_ENTRY(CompileShader),
-    TOLVA_GL_ENTRY(CreateProgram),    TOLVA_GL_ENTRY(CreateShader),
-    TOLVA_GL_ENTRY(DeleteBuffers),    TOLVA_GL_ENTRY(DeleteProgram),
-    TOLVA_GL_ENTRY(DeleteShader),     TOLVA_GL_ENTRY(DisableVertexAttribArray),
-    TOLVA_GL_ENTRY(EnableVertexAttribArray), TOLVA_GL_ENTRY(GenBuffers),
-    TOLVA_GL_ENTRY(GetProgramInfoLog), TOLVA_GL_ENTRY(GetProgramiv),
-    TOLVA_GL_ENTRY(GetShaderInfoLog), TOLVA_GL_ENTRY(GetShaderiv),
-    TOLVA_GL_ENTRY(GetUniformLocation), TOLVA_GL_ENTRY(LinkProgram),
-    TOLVA_GL_ENTRY(ShaderSource),     TOLVA_GL_ENTRY(Uniform1f),
-    TOLVA_GL_ENTRY(Uniform1i),        TOLVA_GL_ENTRY(Uniform3fv),
-    TOLVA_GL_ENTRY(Uniform4fv),       TOLVA_GL_ENTRY(UniformMatrix3fv),
-    TOLVA_GL_ENTRY(UniformMatrix4fv), TOLVA_GL_ENTRY(UseProgram),
-    TOLVA_GL_ENTRY(VertexAttrib4f),   TOLVA_GL_ENTRY(VertexAttribPointer),
-};
-#undef TOLVA_GL_ENTRY
-
-// Answers false when the lookup lacks any of them; GLEW then loads them all.
-bool LoadEngineEntries(GLEntryLookup lookup)
-{
-    for (const GLEntry &entry : kGLEntries) {
-        void (*function)() = lookup(entry.name);
-        if (function == nullptr) {
-            return false;
-        }
-        std::memcpy(entry.slot, &function, sizeof function);
-    }
-    return true;
-}
-#endif
 
 } // namespace
 
 const char *PrepareGL()
 {
     g_nonPowerOfTwo = -1;
-#if !defined(TOLVA_GLES)
-    const bool loaded = g_lookup != nullptr && LoadEngineEntries(g_lookup);
-#else
-    const bool loaded = false;
-#endif
-    if (!loaded) {
-        glewExperimental = GL_TRUE;
-        const GLenum status = glewInit();
-        if (status != GLEW_OK && status != kGlewNoGlxDisplay) {
-            return nullptr;
-        }
+    if (!LoadGLEntryPoints(g_lookup)) {
+        return nullptr;
     }
     const GLubyte *version = glGetString(GL_VERSION);
     if (version == nullptr) {
         return nullptr;
     }
-#if !defined(TOLVA_GLES)
-    glDisable(GL_MULTISAMPLE);
-#endif
+    GLDisableMultisample();
     glDisable(GL_DITHER);
     glHint(GL_GENERATE_MIPMAP_HINT, GL_FASTEST);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
@@ -197,10 +138,10 @@ bool ExtensionListHas(const char *extensions, const char *name)
 
 bool SupportsNonPowerOfTwo()
 {
-#if defined(TOLVA_GLES)
-    // ES 2.0 makes textures of any size (without mipmaps and repeating).
-    g_nonPowerOfTwo = 1;
-#endif
+    if (GLCaps().es) {
+        // ES 2.0 makes textures of any size (without mipmaps and repeating).
+        g_nonPowerOfTwo = 1;
+    }
     if (g_nonPowerOfTwo == -1) {
         const char *extensions = reinterpret_cast<const char *>(glGetString(GL_EXTENSIONS));
         if (extensions == nullptr) {
@@ -216,9 +157,7 @@ bool SupportsNonPowerOfTwo()
             Renderer::BindTextureNow(probe);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-#if !defined(TOLVA_GLES)
-            glTexParameteri(GL_TEXTURE_2D, GL_GENERATE_MIPMAP, GL_FALSE);
-#endif
+            GLTextureMipmapsAtUpload(false);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
             ClearGLErrors();

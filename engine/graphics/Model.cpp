@@ -2,10 +2,10 @@
 
 #include "engine/core/Report.h"
 #include "engine/data/FileData.h"
+#include "engine/graphics/GLApi.h"
 #include "engine/graphics/Renderer.h"
 #include "engine/graphics/WavefrontParser.h"
 
-#include <GL/glew.h>
 
 #include <algorithm>
 #include <cstring>

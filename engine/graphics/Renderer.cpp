@@ -1,8 +1,8 @@
 #include "engine/graphics/Renderer.h"
 
 #include "engine/core/Report.h"
+#include "engine/graphics/GLApi.h"
 
-#include <GL/glew.h>
 
 #include <algorithm>
 #include <cmath>
@@ -117,11 +117,6 @@ void main()
 }
 )";
 
-#if defined(TOLVA_GLES)
-const char *const kPrelude = "#version 100\nprecision mediump float;\n";
-#else
-const char *const kPrelude = "#version 110\n";
-#endif
 
 const char *g_vertexOverride = nullptr;
 const char *g_fragmentOverride = nullptr;
@@ -522,11 +517,7 @@ bool ApplyState(const VertexFormat &format, GLuint buffer)
     if (w.depthTest && (g_held.depthNear != w.depthNear || g_held.depthFar != w.depthFar)) {
         g_held.depthNear = w.depthNear;
         g_held.depthFar = w.depthFar;
-#if defined(TOLVA_GLES)
-        glDepthRangef(w.depthNear, w.depthFar);
-#else
-        glDepthRange(w.depthNear, w.depthFar);
-#endif
+        GLDepthRange(w.depthNear, w.depthFar);
     }
     Cap(GL_CULL_FACE, w.cull, g_held.cull);
     Cap(GL_SCISSOR_TEST, w.scissorTest, g_held.scissorTest);
@@ -621,7 +612,7 @@ void ReportShaderLog(const char *name, const char *log, const char *fallback)
 GLuint Compile(GLenum kind, const char *source, const char *defines, const char *name)
 {
     const GLuint shader = glCreateShader(kind);
-    const char *parts[3] = {kPrelude, defines, source};
+    const char *parts[3] = {GLCaps().shaderPrelude, defines, source};
     glShaderSource(shader, 3, parts, nullptr);
     glCompileShader(shader);
     GLint ok = GL_FALSE;

@@ -2,11 +2,11 @@
 
 #include "engine/core/Util.h"
 #include "engine/data/FileData.h"
+#include "engine/graphics/GLApi.h"
 #include "engine/graphics/GLContext.h"
 #include "engine/graphics/Image.h"
 #include "engine/graphics/Renderer.h"
 
-#include <GL/glew.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -198,24 +198,17 @@ bool Texture2D::Upload(Image &image)
     m_depth = 0;
     Renderer::BindTextureNow(m_name);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, static_cast<GLint>(m_filter));
-#if defined(TOLVA_GLES)
-    // ES 2.0 makes mipmaps after the upload, and takes no mipmap mode for
-    // magnification (desktop GL refuses it and stays linear).
+    // No mipmap mode for magnification: a mipmapped texture is magnified
+    // linearly (desktop GL would refuse the mode and stay linear too).
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, m_mipmaps != 0 ? GL_LINEAR : static_cast<GLint>(m_filter));
-#else
-    // GL refuses the mipmap modes for magnification; it then stays linear.
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, static_cast<GLint>(m_filter));
-    glTexParameteri(GL_TEXTURE_2D, GL_GENERATE_MIPMAP, m_mipmaps != 0 ? GL_TRUE : GL_FALSE);
-    glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, m_anisotropy);
-#endif
+    GLTextureMipmapsAtUpload(m_mipmaps != 0);
+    GLTextureAnisotropy(m_anisotropy);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, static_cast<GLint>(m_wrap));
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, static_cast<GLint>(m_wrap));
 
     bool wantsPowerOfTwo = (m_mipmaps != 0 && !SupportsMipmappedNonPowerOfTwo()) || !SupportsNonPowerOfTwo();
-#if defined(TOLVA_GLES)
     // ES 2.0 repeats only textures with power-of-two sides.
-    wantsPowerOfTwo = wantsPowerOfTwo || m_wrap == GL_REPEAT;
-#endif
+    wantsPowerOfTwo = wantsPowerOfTwo || (GLCaps().es && m_wrap == GL_REPEAT);
     const int width = static_cast<int>(NextPowerOfTwo(static_cast<unsigned>(image.width)));
     const int height = static_cast<int>(NextPowerOfTwo(static_cast<unsigned>(image.height)));
     if (wantsPowerOfTwo && (width != image.width || height != image.height)) {
@@ -228,11 +221,9 @@ bool Texture2D::Upload(Image &image)
     ClearGLErrors();
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, image.width, image.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
                  image.pixels);
-#if defined(TOLVA_GLES)
     if (m_mipmaps != 0) {
-        glGenerateMipmap(GL_TEXTURE_2D);
+        GLMakeMipmapsAfterUpload();
     }
-#endif
     if (glGetError() != GL_NO_ERROR) {
         ReleaseGL();
         return false;
