@@ -1,8 +1,9 @@
 # The engine in the browser. The same sources as on the desktop, except the
 # few that speak to desktop libraries: each layer's web/ folder holds what
 # stands in for them there (stb_image for libpng and libjpeg, stb_truetype
-# behind the part of FreeType's interface the fonts use, WebGL 1 through the
-# OpenGL ES 2.0 headers instead of GLEW, the page's <audio> for GStreamer).
+# behind the part of FreeType's interface the fonts use, the page's <audio>
+# for GStreamer); WebGL 1 is OpenGL ES 2.0 through engine/graphics/GLApi.h and
+# engine/platform/web/.
 # OpenAL is Emscripten's own, over Web Audio; the effects come packed as Ogg
 # Vorbis and stb_vorbis decodes them into its PCM.
 list(REMOVE_ITEM TOLVA_SOURCES
