@@ -10,7 +10,8 @@
 //   program starts, say what happened and offer Try again, which starts the
 //   game once the network answers again.
 // - IndexedDB refused: the page says once that settings will not be kept,
-//   and the game plays on.
+//   and the game plays on; on a 3x screen the canvas gets two pixels per CSS
+//   pixel, no more.
 //
 // Every wait is a condition with a deadline; nothing here is random.
 // Usage: faults.js <web build folder> <output folder>
@@ -116,6 +117,7 @@ async function brokenDownload(browser, url, log, { file, fault, says }) {
 async function storageRefused(browser, url, log) {
   const context = await browser.createBrowserContext();
   const page = await openPage(context, url, log, async (p) => {
+    await p.setViewport({ width: 360, height: 640, deviceScaleFactor: 3, hasTouch: true, isMobile: true });
     await p.evaluateOnNewDocument(() => {
       IDBFactory.prototype.open = function () {
         throw new DOMException('refused by the test', 'SecurityError');
@@ -126,6 +128,10 @@ async function storageRefused(browser, url, log) {
   await until('the notice that settings are not kept', 30, () => page.evaluate((text) =>
     document.getElementById('notice').textContent === text && document.body.dataset.notices === text, NOT_KEPT));
   console.log(`without IndexedDB the page says: ${NOT_KEPT}`);
+
+  const size = await page.evaluate(() => [document.getElementById('canvas').width, document.getElementById('canvas').height]);
+  if (size[0] !== 720 || size[1] !== 1280) throw new Error(`at 3 pixels per CSS pixel the canvas is ${size.join(' x ')}`);
+  console.log('at 3 pixels per CSS pixel the canvas has 720 x 1280 pixels');
 
   // Multi-player is on in a new browser: Play leads to the players' choice.
   await tapUntil(page, 'the players\' choice', 60, PLAY_BUTTON, async () => (await screenOf(page)) === 'players');
