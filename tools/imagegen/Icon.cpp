@@ -65,8 +65,9 @@ void PaintIcon(Canvas &canvas, const Font &)
     // The tile, a little inset so that the shadow fits.
     const Shape tile = RoundBox(P(128, 126), P(114, 114), 46.0f * s);
     Shadow(canvas, tile, P(0, 4), 4.0f * s, Hex(0x000000, 0.35f));
-    Fill(canvas, tile, Cushion(tile, Linear(P(0, 12), P(0, 240), {Hex(0x2f8f4a), Hex(0x1d5e37), Hex(kBackdrop)}),
-                               14.0f * s, 0.3f, 0.25f));
+    Fill(canvas, tile,
+         Cushion(tile, Linear(P(0, 12), P(0, 240), {Hex(0x2f8f4a), Hex(0x1d5e37), Hex(kBackdrop)}), 14.0f * s, 0.3f,
+                 0.25f));
     PaintHead(canvas, s, {0, 0});
 }
 
