@@ -1,6 +1,6 @@
 // The snapmaw program in a web browser. The page (index.html) holds one
 // canvas that fills it; the game draws on a WebGL 1 context there, at the
-// screen's own pixel density, keeping the phone's 2 : 3 inside the backdrop
+// screen's own pixel density (at most two pixels per CSS pixel), keeping the phone's 2 : 3 inside the backdrop
 // colour as the desktop player's window does. The first finger on the canvas
 // (or the mouse) is the game's finger, Esc goes back, and frames follow the
 // browser's animation frames, paused while the page is hidden. The content
@@ -17,6 +17,7 @@
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string_view>
 
@@ -53,6 +54,10 @@ constexpr float kBackdrop[3] = {0x12 / 255.0f, 0x38 / 255.0f, 0x2a / 255.0f};
 // Animation frames come at the display's pace, a little early or late: a
 // frame this much earlier than the interval asks for still counts as due.
 constexpr double kFrameSlack = 4.0;
+// The most device pixels per CSS pixel the canvas is given: a denser screen
+// (a 3x phone) would shade 2.25 times the pixels for no difference a player
+// can see.
+constexpr double kMaxPixelRatio = 2.0;
 const char *const kScreenNames[] = {"splash", "menu", "quit", "options", "players", "game", "decision", "risk"};
 
 struct Host {
@@ -87,7 +92,8 @@ void PushTouch(double cssX, double cssY, int phase)
     g_host.manager->GetInput().Push(touch);
 }
 
-// Gives the canvas as many pixels as the screen shows it with, and the game
+// Gives the canvas as many pixels as the screen shows it with (up to
+// kMaxPixelRatio per CSS pixel), and the game
 // the view inside it; checked every frame, so that resizing, rotating and
 // zooming (which changes the pixel ratio) all come through.
 void FitCanvas()
@@ -97,7 +103,7 @@ void FitCanvas()
     if (emscripten_get_element_css_size(kCanvas, &cssWidth, &cssHeight) != EMSCRIPTEN_RESULT_SUCCESS) {
         return;
     }
-    const double ratio = emscripten_get_device_pixel_ratio();
+    const double ratio = std::min(emscripten_get_device_pixel_ratio(), kMaxPixelRatio);
     const int width = static_cast<int>(std::lround(cssWidth * ratio));
     const int height = static_cast<int>(std::lround(cssHeight * ratio));
     if (width < 1 || height < 1 || (width == g_host.width && height == g_host.height && ratio == g_host.pixelRatio)) {

@@ -2,9 +2,14 @@
 // live in /snapmaw on IndexedDB. It is read in before the game starts, and
 // written back whenever a file there has been written or replaced, so that
 // what the game saved survives reloads and browser restarts. Without
-// IndexedDB (some private windows) the files last as long as the page.
+// IndexedDB (some private windows), or when it cannot be opened or written,
+// the files last as long as the page, and the page says so once.
 // The database is opened at once, while the program still downloads, so
 // that its opening does not wait for the download.
+var snapmawNotKept = function(error) {
+  console.warn('snapmaw: the settings cannot be kept in this browser:', error);
+  if (Module['snapmawNotice']) Module['snapmawNotice']('Settings will not be kept in this browser');
+};
 Module['preInit'] = Module['preInit'] || [];
 Module['preInit'].push(function() {
   if (typeof indexedDB !== 'undefined') IDBFS.getDB('/snapmaw', function() {});
@@ -18,7 +23,7 @@ Module['preRun'].push(function() {
   var watching = false;
   addRunDependency('snapmaw-documents');
   FS.syncfs(true, function(error) {
-    if (error) console.warn('snapmaw: the saved settings could not be read:', error);
+    if (error) snapmawNotKept(error);
     watching = true;
     removeRunDependency('snapmaw-documents');
   });
@@ -41,7 +46,7 @@ Module['preRun'].push(function() {
     syncing = true;
     FS.syncfs(false, function(error) {
       syncing = false;
-      if (error) console.warn('snapmaw: the settings could not be kept:', error);
+      if (error) snapmawNotKept(error);
       Module['snapmawFlushes'] = (Module['snapmawFlushes'] || 0) + 1;
       document.body.dataset.flushes = String(Module['snapmawFlushes']);
       if (again) {

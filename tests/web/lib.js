@@ -42,7 +42,8 @@ function colourName(r, g, b) {
 
 // ---- The static server ------------------------------------------------------
 const TYPES = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm',
-                '.data': 'application/octet-stream', '.png': 'image/png' };
+                '.data': 'application/octet-stream', '.png': 'image/png',
+                '.json': 'application/json', '.webmanifest': 'application/manifest+json' };
 
 function serve(folder) {
   const server = http.createServer((request, response) => {
@@ -66,6 +67,11 @@ function serve(folder) {
 
 // ---- The browser --------------------------------------------------------------
 const failures = [];
+// Failures a test brings about itself (a download it breaks), by pattern.
+const expectedFailures = [];
+const fail = (text) => {
+  if (!expectedFailures.some((pattern) => pattern.test(text))) failures.push(text);
+};
 const pictures = { folder: '.', count: 0 };
 
 async function launch(profile) {
@@ -78,24 +84,27 @@ async function launch(profile) {
   });
 }
 
-async function openPage(browser, url, log) {
+// A page of `browser` (or of a browser context) at `url`; `prepare`, when
+// given, is called with the page before it is opened.
+async function openPage(browser, url, log, prepare) {
   const page = await browser.newPage();
   await page.setViewport({ width: 360, height: 640, deviceScaleFactor: 2, hasTouch: true, isMobile: true });
-  page.on('pageerror', (error) => failures.push(`page error: ${error.message}`));
+  if (prepare) await prepare(page);
+  page.on('pageerror', (error) => fail(`page error: ${error.message}`));
   // A song dropped while it loads, or a reload, cancels a request; that is no fault.
   page.on('requestfailed', (request) => {
     const reason = request.failure() ? request.failure().errorText : '';
     if (!request.url().startsWith('blob:') && reason !== 'net::ERR_ABORTED') {
-      failures.push(`request failed (${reason}): ${request.url()}`);
+      fail(`request failed (${reason}): ${request.url()}`);
     }
   });
   page.on('response', (response) => {
-    if (response.status() >= 400) failures.push(`HTTP ${response.status()}: ${response.url()}`);
+    if (response.status() >= 400) fail(`HTTP ${response.status()}: ${response.url()}`);
   });
   page.on('console', (message) => {
     const text = message.text();
     log.write(`console.${message.type()}: ${text}\n`);
-    if (/WebGL.*(INVALID|error|lost)|GL_INVALID|GL ERROR/i.test(text)) failures.push(`WebGL: ${text}`);
+    if (/WebGL.*(INVALID|error|lost)|GL_INVALID|GL ERROR/i.test(text)) fail(`WebGL: ${text}`);
   });
   await page.goto(url);
   return page;
@@ -214,6 +223,6 @@ async function openOptions(page, name, switchShows) {
 
 module.exports = {
   MENU, PLAY_BUTTON, OPTIONS_BUTTON, QUIT_BUTTON, OPTION_MULTIPLAYER, OPTIONS_BACK, MULTIPLAYER_ON, MULTIPLAYER_OFF,
-  GAME, BITE_POINTS, DECISION, DECISION_MENU_BUTTON, TEETH, failures, pictures, serve, launch, openPage, check, until,
+  GAME, BITE_POINTS, DECISION, DECISION_MENU_BUTTON, TEETH, failures, expectedFailures, pictures, serve, launch, openPage, check, until,
   screenOf, framesOf, frames, look, shows, tap, tapUntil, toMenu, openOptions,
 };

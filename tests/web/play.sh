@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Plays the browser build (scripts/build-web.sh makes it) in a headless
-# chromium; see play.js. Skipped (exit 77) when there is no browser build yet.
+# chromium; see play.js, then the installed and offline game and the faults
+# of a phone's network and browser (faults.js, its pictures in faults/).
+# Skipped (exit 77) when there is no browser build yet.
 # Usage: play.sh <web build folder> <output folder>
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -12,4 +14,5 @@ if [ ! -d "$here/node_modules/puppeteer-core" ]; then
   echo "the test's modules are missing: run scripts/setup.sh (npm ci in tests/web)" >&2
   exit 1
 fi
-exec node "$here/play.js" "$1" "$2"
+node "$here/play.js" "$1" "$2"
+exec node "$here/faults.js" "$1" "$2/faults"
