@@ -115,15 +115,18 @@ TEST_F(GameCrocodile, EveryToothIsDrawnAtItsTouchPointAndVanishesWhenPressed)
 std::vector<Tolva::Model *> OpenHiddenParts(const Crocodile &crocodile)
 {
     std::vector<Tolva::Model *> parts;
-    for (const char *name : {"KoerperVerdeckt", "UnterkieferVerdeckt", "KopfVerdeckt", "AugenBraueLVerdeckt",
-                             "AugenBraueRVerdeckt", "shadow:SchattenVerdeckt", "shadow:KopfVerdeckt"}) {
-        const bool ofShadow = std::strncmp(name, "shadow:", 7) == 0;
-        Tolva::Model *part = (ofShadow ? crocodile.GetShadow() : crocodile.GetModel())
-                                 ->FindPart(Tolva::HashName(ofShadow ? name + 7 : name));
+    auto add = [&parts](Tolva::Model *model, const char *name) {
+        Tolva::Model *part = model->FindPart(Tolva::HashName(name));
         EXPECT_NE(part, nullptr) << name;
         if (part != nullptr) {
             parts.push_back(part);
         }
+    };
+    for (const char *name : kOpenHiddenModelPartNames) {
+        add(crocodile.GetModel(), name);
+    }
+    for (const char *name : kOpenHiddenShadowPartNames) {
+        add(crocodile.GetShadow(), name);
     }
     return parts;
 }
