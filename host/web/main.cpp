@@ -26,6 +26,9 @@
 EM_JS(void, snapmaw_show_screen, (const char *name), {
     document.body.dataset.screen = UTF8ToString(name);
 });
+EM_JS(void, snapmaw_show_next_screen, (const char *name), {
+    document.body.dataset.next = UTF8ToString(name);
+});
 EM_JS(void, snapmaw_first_frame, (), {
     if (Module.snapmawFirstFrame) Module.snapmawFirstFrame();
 });
@@ -72,6 +75,7 @@ struct Host {
     long finger = -1;
     bool mouseDown = false;
     const Tolva::GameState *shownScreen = nullptr;
+    const Tolva::GameState *shownNext = nullptr;
     unsigned long frames = 0;
     // Time spent in the game's logic (Tick), since the last reading.
     double logicMilliseconds = 0.0;
@@ -117,16 +121,30 @@ void FitCanvas()
     Tolva::SetClearColor(kBackdrop[0], kBackdrop[1], kBackdrop[2], 1.0f);
 }
 
+const char *ScreenName(const Tolva::GameState *screen)
+{
+    if (screen == nullptr) {
+        return "";
+    }
+    const unsigned id = screen->Id();
+    return id < sizeof kScreenNames / sizeof kScreenNames[0] ? kScreenNames[id] : "other";
+}
+
+// The page's data-screen names the screen shown, data-next the one the game
+// has asked for and moves to (empty when it stays).
 void ShowScreen()
 {
+    const Tolva::GameState *next = g_host.manager->NextState();
+    if (next != g_host.shownNext) {
+        g_host.shownNext = next;
+        snapmaw_show_next_screen(ScreenName(next));
+    }
     const Tolva::GameState *current = g_host.manager->CurrentState();
     if (current == g_host.shownScreen || current == nullptr) {
         return;
     }
     g_host.shownScreen = current;
-    const unsigned id = current->Id();
-    const char *name = id < sizeof kScreenNames / sizeof kScreenNames[0] ? kScreenNames[id] : "other";
-    snapmaw_show_screen(name);
+    snapmaw_show_screen(ScreenName(current));
 }
 
 void Frame()
