@@ -31,7 +31,7 @@ const path = require('path');
 const zlib = require('zlib');
 const {
   OPTIONS_BUTTON, PLAY_BUTTON, OPTION_MULTIPLAYER, OPTIONS_BACK, MULTIPLAYER_ON, MULTIPLAYER_OFF, GAME, TEETH,
-  pictures, launch, until, screenOf, shows, tapUntil, toMenu, openOptions,
+  pictures, launch, until, screenOf, place, shows, tapUntil, toMenu, openOptions,
 } = require('./lib');
 
 const root = path.resolve(process.argv[2] || 'build-web');
@@ -230,22 +230,10 @@ async function firstFrameAndMenuTap(page, seconds) {
   return { shown, answered };
 }
 
+// A reference-screen point on the page: CSS pixels, and device pixels.
 async function placeOf(page, x, y) {
-  return page.evaluate(([rx, ry]) => {
-    const W = Math.round(window.innerWidth * devicePixelRatio);
-    const H = Math.round(window.innerHeight * devicePixelRatio);
-    let w = Math.floor(H * 2 / 3);
-    let h = H;
-    if (w > W) {
-      w = W;
-      h = Math.floor(W * 3 / 2);
-    }
-    const left = Math.floor((W - w) / 2);
-    const top = H - h - Math.floor((H - h) / 2);
-    const px = left + rx * w / 640;
-    const py = top + ry * h / 960;
-    return { x: px / devicePixelRatio, y: py / devicePixelRatio, px: Math.round(px), py: Math.round(py) };
-  }, [x, y]);
+  const p = await place(page, x, y);
+  return { x: p.x, y: p.y, px: Math.round(p.x * p.ratio), py: Math.round(p.y * p.ratio) };
 }
 
 // ---- The scripted game at 4x CPU ------------------------------------------

@@ -16,11 +16,8 @@
 'use strict';
 
 const fs = require('fs');
-const os = require('os');
 const path = require('path');
-const {
-  PLAY_BUTTON, pictures, serve, launch, openPage, check, until, screenOf, tapUntil, toMenu,
-} = require('./lib');
+const { PLAY_BUTTON, openPage, until, screenOf, tapUntil, toMenu, runCases } = require('./lib');
 
 const [root, out] = process.argv.slice(2);
 if (!root || !out) {
@@ -111,31 +108,4 @@ async function arrivesShort(browser, url, log) {
   await context.close();
 }
 
-async function main() {
-  fs.rmSync(out, { recursive: true, force: true });
-  fs.mkdirSync(out, { recursive: true });
-  pictures.folder = out;
-  const log = fs.createWriteStream(path.join(out, 'browser.log'));
-  const server = await serve(path.resolve(root));
-  const url = `http://127.0.0.1:${server.address().port}/index.html`;
-  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'snapmaw-web-'));
-  let browser = null;
-  try {
-    browser = await launch(profile);
-    await heldBack(browser, url, log);
-    await arrivesShort(browser, url, log);
-    check();
-    console.log(`loading: 1 passed, 0 failed (${pictures.count} pictures in ${out})`);
-  } finally {
-    if (browser) await browser.close().catch(() => {});
-    server.close();
-    log.end();
-    fs.rmSync(profile, { recursive: true, force: true });
-  }
-}
-
-main().catch((error) => {
-  console.error(`FAILED: ${error.message}`);
-  console.error(`pictures and the browser's log: ${out}`);
-  process.exit(1);
-});
+runCases('loading', root, out, [heldBack, arrivesShort]);
