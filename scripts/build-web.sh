@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the browser version into build-web/: index.html beside snapmaw.js,
-# snapmaw.wasm and snapmaw.data, ready for any static web server. The content
-# packed into snapmaw.data is the one the desktop build lays out in
+# snapmaw.wasm and the content packages, ready for any static web server.
+# The content packed there is the one the desktop build lays out in
 # build/bin/res, which is brought up to date first.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"

@@ -198,7 +198,7 @@ void GameManager::SpareFrameWork()
         FinishDecoding(false);
         return;
     }
-    while (m_aheadNext < m_ahead.Count()) {
+    while (!m_aheadHeld && m_aheadNext < m_ahead.Count()) {
         if (LoadOneAhead(m_ahead[m_aheadNext++])) {
             return;
         }

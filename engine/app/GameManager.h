@@ -45,6 +45,9 @@ public:
     // yet loaded is then forgotten. A song is opened in the music manager,
     // where it stays only while the current screen keeps its music.
     void LoadAhead(const char *const *names, unsigned count);
+    // While held, the look-ahead list waits (its content is still on its
+    // way, as in a browser that downloads it); it goes on where it stopped.
+    void HoldAhead(bool held) { m_aheadHeld = held; }
     // Names still to be loaded ahead (a picture being decoded counts).
     unsigned AheadPending() const { return m_ahead.Count() - m_aheadNext + (m_decoding.valid() ? 1u : 0u); }
     // With a thread, pictures loaded ahead are decoded on a thread of their
@@ -125,6 +128,7 @@ private:
     unsigned m_framesDrawn = 0;
     Array<NameHash> m_ahead;
     unsigned m_aheadNext = 0;
+    bool m_aheadHeld = false;
     Array<RefCounting *, DeletePolicy_NoDelete> m_held; // one reference each
     static constexpr unsigned kHostVariables = 4;
     NameHash m_hostNames[kHostVariables] = {};

@@ -4,14 +4,17 @@
 // colour as the desktop player's window does. The first finger on the canvas
 // (or the mouse) is the game's finger, Esc goes back, and frames follow the
 // browser's animation frames, paused while the page is hidden. The content
-// comes packed with the program; the player's files live on IndexedDB, which
-// pre.js mounts and reads before main() and writes back after every save.
+// comes in packages that the page writes into /res as they arrive (pre.js);
+// a screen change waits until the new screen's package is here. The
+// player's files live on IndexedDB, which pre.js mounts and reads before
+// main() and writes back after every save.
 #include "engine/app/GameManager.h"
 #include "engine/app/GameState.h"
 #include "engine/audio/SoundManager.h"
 #include "engine/core/Report.h"
 #include "engine/data/PathBuilder.h"
 #include "engine/graphics/GLContext.h"
+#include "game/ScreenIds.h"
 #include "game/Screens.h"
 
 #include <emscripten.h>
@@ -26,6 +29,9 @@
 EM_JS(void, snapmaw_show_screen, (const char *name), {
     document.body.dataset.screen = UTF8ToString(name);
 });
+EM_JS(void, snapmaw_show_next_screen, (const char *name), {
+    document.body.dataset.next = UTF8ToString(name);
+});
 EM_JS(void, snapmaw_first_frame, (), {
     if (Module.snapmawFirstFrame) Module.snapmawFirstFrame();
 });
@@ -38,6 +44,15 @@ EM_JS(void, snapmaw_audio_rest, (int resting), {
 });
 EM_JS(void, snapmaw_reload, (), {
     location.reload();
+});
+EM_JS(int, snapmaw_packages_in, (), {
+    return Module.snapmawPackagesIn || 0;
+});
+EM_JS(int, snapmaw_packages_all, (), {
+    return Module.snapmawContent ? Module.snapmawContent.packages.length : 0;
+});
+EM_JS(void, snapmaw_waiting, (int waiting), {
+    if (Module.snapmawWaiting) Module.snapmawWaiting(waiting);
 });
 // clang-format on
 
@@ -72,11 +87,15 @@ struct Host {
     long finger = -1;
     bool mouseDown = false;
     const Tolva::GameState *shownScreen = nullptr;
+    const Tolva::GameState *shownNext = nullptr;
     unsigned long frames = 0;
     // Time spent in the game's logic (Tick), since the last reading.
     double logicMilliseconds = 0.0;
     double lastFrame = 0.0; // when the last frame was run, milliseconds
     unsigned long logicFrames = 0;
+    // Content packages written in so far, and whether a screen waits for one.
+    int packagesIn = 0;
+    bool waiting = false;
 };
 
 Host g_host;
@@ -117,16 +136,61 @@ void FitCanvas()
     Tolva::SetClearColor(kBackdrop[0], kBackdrop[1], kBackdrop[2], 1.0f);
 }
 
+const char *ScreenName(const Tolva::GameState *screen)
+{
+    if (screen == nullptr) {
+        return "";
+    }
+    const unsigned id = screen->Id();
+    return id < sizeof kScreenNames / sizeof kScreenNames[0] ? kScreenNames[id] : "other";
+}
+
+// The page's data-screen names the screen shown, data-next the one the game
+// has asked for and moves to (empty when it stays).
 void ShowScreen()
 {
+    const Tolva::GameState *next = g_host.manager->NextState();
+    if (next != g_host.shownNext) {
+        g_host.shownNext = next;
+        snapmaw_show_next_screen(ScreenName(next));
+    }
     const Tolva::GameState *current = g_host.manager->CurrentState();
     if (current == g_host.shownScreen || current == nullptr) {
         return;
     }
     g_host.shownScreen = current;
-    const unsigned id = current->Id();
-    const char *name = id < sizeof kScreenNames / sizeof kScreenNames[0] ? kScreenNames[id] : "other";
-    snapmaw_show_screen(name);
+    snapmaw_show_screen(ScreenName(current));
+}
+
+// The packages the screen `id` shows content of: the splash's comes first
+// (the page starts the program with it), the menu's next, and every other
+// screen needs the rest.
+int PackagesFor(unsigned id)
+{
+    const int all = snapmaw_packages_all();
+    return std::min(id == Snapmaw::StateId_Splash ? 1 : id == Snapmaw::StateId_MainMenu ? 2 : all, all);
+}
+
+// Answers whether the game may run its frame: a screen change waits, on the
+// last picture with the page's word that content is loading, until the new
+// screen's content is here. What a screen loads ahead for the next one (the
+// splash for the menu) waits, too, until it is here.
+bool ContentAllows()
+{
+    g_host.packagesIn = snapmaw_packages_in();
+    Tolva::GameState *current = g_host.manager->CurrentState();
+    if (current != nullptr) {
+        const unsigned after = current->Id() == Snapmaw::StateId_Splash ? Snapmaw::StateId_MainMenu : ~0u;
+        g_host.manager->HoldAhead(g_host.packagesIn < PackagesFor(after));
+    }
+    const Tolva::GameState *next = g_host.manager->NextState();
+    const bool switching = next != nullptr && (current == nullptr || current->IsFinished(Tolva::LayoutSlot_Exit));
+    const bool waiting = switching && g_host.packagesIn < PackagesFor(next->Id());
+    if (waiting != g_host.waiting) {
+        g_host.waiting = waiting;
+        snapmaw_waiting(waiting ? 1 : 0);
+    }
+    return !waiting;
 }
 
 void Frame()
@@ -140,6 +204,9 @@ void Frame()
     const double interval = 1000.0 * g_host.manager->FrameInterval();
     if (interval > 0.0 && start - g_host.lastFrame < interval - kFrameSlack && width == g_host.width &&
         height == g_host.height) {
+        return;
+    }
+    if (!ContentAllows()) {
         return;
     }
     g_host.lastFrame = start;

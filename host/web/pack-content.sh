@@ -1,16 +1,22 @@
 #!/usr/bin/env bash
 # Makes the browser build's content from the desktop build's: the same files,
 # smaller where a phone downloads them. The music (res.xml's <music> items)
-# becomes MP3, which every browser plays, and the fonts keep only the
-# characters the game's text can show (U+0020 to U+07FF), without hinting,
-# which the browser build's rasteriser does not use. The sound effects
+# becomes MP3, which every browser plays, in mono at 56 kbit/s (enough for a
+# phone's speaker); the opaque backdrops (backdrop_*.png) become JPEG at
+# quality 85 (the same to the eye, a tenth of the bytes); the models keep the
+# digits a picture can show (positions to a hundredth of a unit, about a
+# fortieth of a pixel on the phone's screen; normals and texture coordinates
+# to a thousandth); and the fonts keep only the characters the game's text
+# can show (U+0020 to U+07FF), without hinting, which the browser build's
+# rasteriser does not use. The sound effects
 # (<sounds>) become Ogg Vorbis under their own names, which the browser
-# build decodes at load (its OpenAL takes PCM only).
+# build decodes at load (its OpenAL takes PCM only), each stream with the
+# same serial number, so that the same content makes the same package.
 # Usage: pack-content.sh <content folder> <output folder>
 set -euo pipefail
 source_folder="$1"
 target="$2"
-for tool in lame oggenc pyftsubset; do
+for tool in lame oggenc pyftsubset convert identify; do
   command -v "$tool" >/dev/null || { echo "pack-content.sh: $tool is missing (scripts/setup.sh installs it)" >&2; exit 1; }
 done
 rm -rf "$target.new"
@@ -20,7 +26,7 @@ music="$(sed -n '/<music>/,/<\/music>/s/.*value="\([^"]*\)".*/\1/p' "$source_fol
 for file in $music; do
   case "$file" in
     *.wav)
-      lame --quiet -V 6 "$source_folder/$file" "$target.new/${file%.wav}.mp3"
+      lame --quiet -m m -b 56 "$source_folder/$file" "$target.new/${file%.wav}.mp3"
       rm "$target.new/$file"
       sed -i "/<music>/,/<\/music>/s/value=\"$file\"/value=\"${file%.wav}.mp3\"/" "$target.new/res.xml"
       ;;
@@ -30,8 +36,26 @@ done
 sounds="$(sed -n '/<sounds>/,/<\/sounds>/s/.*value="\([^"]*\)".*/\1/p' "$source_folder/res.xml")"
 for file in $sounds; do
   case "$file" in
-    *.wav) oggenc --quiet -q 4 -o "$target.new/$file" "$source_folder/$file" ;;
+    *.wav) oggenc --quiet --serial 1 -q 4 -o "$target.new/$file" "$source_folder/$file" ;;
   esac
+done
+
+for picture in "$target.new"/backdrop_*.png; do
+  [ -e "$picture" ] || continue
+  [ "$(identify -format '%[opaque]' "$picture")" = true ] || continue
+  name="$(basename "$picture")"
+  convert "$picture" -quality 85 "${picture%.png}.jpg"
+  rm "$picture"
+  sed -i "/<textures>/,/<\/textures>/s/value=\"$name\"/value=\"${name%.png}.jpg\"/" "$target.new/res.xml"
+done
+
+for model in "$target.new"/*.obj; do
+  [ -e "$model" ] || continue
+  awk '$1 == "v" { printf "v %.2f %.2f %.2f\n", $2, $3, $4; next }
+       $1 == "vn" { printf "vn %.3f %.3f %.3f\n", $2, $3, $4; next }
+       $1 == "vt" { printf "vt %.3f %.3f\n", $2, $3; next }
+       { print }' "$model" | sed -e 's/-0\.00\b/0.00/g' -e 's/-0\.000\b/0.000/g' > "$model.short"
+  mv "$model.short" "$model"
 done
 
 for font in "$target.new"/*.ttf; do

@@ -79,3 +79,65 @@ Module['preRun'].push(function() {
     if (inFolder(to)) plan();
   };
 });
+
+// The content comes in packages that the page fetches in the order the
+// screens need them (snapmaw-files.json lists them with the files each
+// holds). Every file of every package is in /res from the start, empty until
+// its package arrives, so that the game's list of resources knows them all;
+// a file read before its package arrived reads as empty, which the game's
+// loaders take as not there yet. The first package comes before main();
+// each later one is written in as it arrives (Module.snapmawInstall), and
+// the web host holds a screen whose content is not in yet.
+Module['snapmawPackagesIn'] = 0;
+Module['snapmawEarlyReads'] = [];
+var snapmawWaiting = {};
+var snapmawInstalled = [];
+var snapmawFsReady = false;
+var snapmawWriteIn = function(index, bytes) {
+  var entry = Module['snapmawContent'].packages[index];
+  var data = new Uint8Array(bytes);
+  entry.files.forEach(function(file) {
+    delete snapmawWaiting[file[0]];
+    FS.writeFile(file[0], data.subarray(file[1], file[1] + file[2]), { canOwn: false });
+  });
+  snapmawInstalled[index] = true;
+  var count = 0;
+  while (snapmawInstalled[count]) count++;
+  Module['snapmawPackagesIn'] = count;
+};
+Module['snapmawInstall'] = function(index, bytes) {
+  if (snapmawFsReady) {
+    snapmawWriteIn(index, bytes);
+  } else {
+    Module['snapmawArrived'][index] = bytes;
+  }
+};
+Module['preRun'].push(function() {
+  var content = Module['snapmawContent'];
+  FS.mkdirTree('/res');
+  content.packages.forEach(function(entry) {
+    entry.files.forEach(function(file) {
+      FS.writeFile(file[0], new Uint8Array(0));
+      snapmawWaiting[file[0]] = entry.name;
+    });
+  });
+  // The songs stream from files of their own; the game's list knows them by
+  // their place here.
+  Object.keys(content.streamed).forEach(function(path) {
+    FS.writeFile(path, new Uint8Array(0));
+  });
+  (Module['snapmawArrived'] || []).forEach(function(bytes, index) {
+    if (bytes) snapmawWriteIn(index, bytes);
+  });
+  Module['snapmawArrived'] = [];
+  snapmawFsReady = true;
+  var open = FS.open;
+  FS.open = function(path) {
+    var full = typeof path === 'string' ? path.replace(/^(\.\/)+/, '') : '';
+    if (full && full.charAt(0) !== '/') full = FS.cwd().replace(/\/$/, '') + '/' + full;
+    if (snapmawWaiting[full]) {
+      Module['snapmawEarlyReads'].push({ path: full, screen: document.body.dataset.screen || '' });
+    }
+    return open.apply(FS, arguments);
+  };
+});

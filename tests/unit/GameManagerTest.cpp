@@ -452,6 +452,13 @@ TEST_F(GameManagerTest, ContentLoadedAheadOutlivesTheSwitchUntilTheNextScreenHas
     manager->Tick();
     EXPECT_EQ(entry->LoadedObject(), nullptr); // nothing before the first frame is drawn
     manager->Draw();
+    // Held (its content still downloading), the list waits, then goes on.
+    manager->HoldAhead(true);
+    manager->Tick();
+    manager->Tick();
+    EXPECT_EQ(entry->LoadedObject(), nullptr);
+    EXPECT_EQ(manager->AheadPending(), 3u);
+    manager->HoldAhead(false);
     manager->Tick();
     ASSERT_NE(entry->LoadedObject(), nullptr);
     EXPECT_EQ(entry->LoadedObject()->RefCount(), 2); // the registry's and the look-ahead's

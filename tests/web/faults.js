@@ -70,15 +70,17 @@ async function installedAndOffline(browser, url, log, site) {
 }
 
 // A download broken while `broken` holds, then whole again.
+const build = JSON.parse(fs.readFileSync(path.join(root, 'snapmaw-files.json'), 'utf8'));
+const splashPackage = Object.keys(build).find((name) => build[name].package === 'splash');
 const FAULTS = [
-  { file: 'snapmaw.data', fault: 'fails', says: /snapmaw\.data could not be downloaded/ },
+  { file: splashPackage, fault: 'fails', says: /content-splash\.[0-9a-f]+\.data could not be downloaded/ },
   { file: 'snapmaw.wasm', fault: 'arrives short', says: /snapmaw\.wasm arrived incomplete/ },
 ];
 
 async function brokenDownload(browser, url, log, { file, fault, says }) {
   const context = await browser.createBrowserContext();
   let broken = true;
-  expectedFailures.push(new RegExp(`request failed .*/${file.replace('.', '\\.')}$`));
+  expectedFailures.push(new RegExp(`request failed .*/${file.replace(/\./g, '\\.')}$`));
   const page = await openPage(context, url, log, async (p) => {
     await p.setRequestInterception(true);
     p.on('request', async (request) => {
@@ -93,7 +95,7 @@ async function brokenDownload(browser, url, log, { file, fault, says }) {
       }
     });
   });
-  const name = `faults_${file.replace('.', '_')}_${fault.replace(' ', '_')}`;
+  const name = `faults_${file.split('.')[0]}_${fault.replace(' ', '_')}`;
   await until('Try again', 60, () => page.evaluate(() => {
     const retry = document.getElementById('retry');
     return document.body.dataset.screen === 'failed' && getComputedStyle(retry).display !== 'none' &&

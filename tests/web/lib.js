@@ -221,8 +221,40 @@ async function openOptions(page, name, switchShows) {
     () => shows(page, name, switchShows));
 }
 
+// Runs a browser program's cases, each `async (browser, url, log)`, in one
+// chromium over the static server (serving `site`, the build folder unless
+// given), with pictures and the browser's log in `out`; says `title: 1
+// passed` at the end, or the failure and where to look, and exits 1.
+async function runCases(title, root, out, cases, site) {
+  try {
+    fs.rmSync(out, { recursive: true, force: true });
+    fs.mkdirSync(out, { recursive: true });
+    pictures.folder = out;
+    const log = fs.createWriteStream(path.join(out, 'browser.log'));
+    const server = await serve(site || path.resolve(root));
+    const url = `http://127.0.0.1:${server.address().port}/index.html`;
+    const profile = fs.mkdtempSync(path.join(require('os').tmpdir(), 'snapmaw-web-'));
+    let browser = null;
+    try {
+      browser = await launch(profile);
+      for (const run of cases) await run(browser, url, log);
+      check();
+      console.log(`${title}: 1 passed, 0 failed (${pictures.count} pictures in ${out})`);
+    } finally {
+      if (browser) await browser.close().catch(() => {});
+      server.close();
+      log.end();
+      fs.rmSync(profile, { recursive: true, force: true });
+    }
+  } catch (error) {
+    console.error(`FAILED: ${error.message}`);
+    console.error(`pictures and the browser's log: ${out}`);
+    process.exit(1);
+  }
+}
+
 module.exports = {
   MENU, PLAY_BUTTON, OPTIONS_BUTTON, QUIT_BUTTON, OPTION_MULTIPLAYER, OPTIONS_BACK, MULTIPLAYER_ON, MULTIPLAYER_OFF,
   GAME, BITE_POINTS, DECISION, DECISION_MENU_BUTTON, TEETH, failures, expectedFailures, pictures, serve, launch, openPage, check, until,
-  screenOf, framesOf, frames, look, shows, tap, tapUntil, toMenu, openOptions,
+  screenOf, framesOf, frames, place, look, shows, tap, tapUntil, toMenu, openOptions, runCases,
 };

@@ -1,5 +1,7 @@
 // Music in the browser build: each song is an <audio> element of the page,
-// playing the packed file from memory and looping at its end. Browsers let
+// streaming the song's own file where the page serves it so
+// (Module.snapmawStreamedUrl), else playing the file from memory, and
+// looping at its end. Browsers let
 // sound start only after the player has touched the page, so a song asked
 // to play before that starts at the first touch; a song the browser cannot
 // play, or a page without audio, stays silent. While the page is hidden
@@ -40,20 +42,24 @@ EM_JS(int, snapmaw_song_open, (const char *path, int loop), {
     }
     if (typeof Audio === "undefined") return 0;
     var name = UTF8ToString(path);
+    var streamed = Module.snapmawStreamedUrl ? Module.snapmawStreamedUrl(name) : null;
     var bytes;
-    try {
-        bytes = FS.readFile(name);
-    } catch (e) {
-        return 0;
+    if (!streamed) {
+        try {
+            bytes = FS.readFile(name);
+        } catch (e) {
+            return 0;
+        }
     }
     var dot = name.lastIndexOf(".");
     var type = { ogg: "audio/ogg", oga: "audio/ogg", wav: "audio/wav", mp3: "audio/mpeg" }[
         name.substring(dot + 1).toLowerCase()] || "application/octet-stream";
     var audio = new Audio();
     if (!audio.canPlayType(type)) return 0;
-    var url = URL.createObjectURL(new Blob([bytes], { type: type }));
+    var url = streamed || URL.createObjectURL(new Blob([bytes], { type: type }));
     audio.loop = loop != 0;
-    audio.preload = "auto";
+    // A streamed song downloads once it plays, not while the game loads.
+    audio.preload = streamed ? "metadata" : "auto";
     audio.src = url;
     var id = songs.next++;
     songs.all[id] = { audio: audio, url: url, wanted: false };
@@ -65,7 +71,7 @@ EM_JS(void, snapmaw_song_close, (int id), {
     if (!song) return;
     song.audio.pause();
     song.audio.removeAttribute("src");
-    URL.revokeObjectURL(song.url);
+    if (song.url.indexOf("blob:") === 0) URL.revokeObjectURL(song.url);
     delete Module.snapmawSongs.all[id];
 });
 

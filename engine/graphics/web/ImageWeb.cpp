@@ -2,6 +2,7 @@
 // available: stb_image (Debian's libstb-dev), limited to PNG and baseline or
 // progressive JPEG, with the same answers as the desktop decoder.
 #include "engine/graphics/Image.h"
+#include "engine/platform/web/PreparedImages.h"
 
 #include <cstdlib>
 
@@ -49,6 +50,10 @@ bool Decode(const unsigned char *bytes, size_t size, bool png, Image &out)
     if (stbi_info_from_memory(bytes, length, &width, &height, &components) == 0 || width < 1 || height < 1 ||
         width > kMaxImageSide || height > kMaxImageSide || (!png && components != 3)) {
         return false;
+    }
+    // Decoded by the browser already, off the main thread.
+    if (TakePreparedImage(bytes, size, width, height, out)) {
+        return true;
     }
     unsigned char *pixels = stbi_load_from_memory(bytes, length, &width, &height, &components, 4);
     if (pixels == nullptr) {
