@@ -121,7 +121,7 @@ void Options::ExportSettings(Tolva::Layout *layout)
         return;
     }
     for (unsigned bit = 0; bit < Tolva::Settings::kSwitches; ++bit) {
-        m_text.Format("%s_is_on", Tolva::Settings::Key(bit));
+        SpellSwitchVariable(bit, m_text);
         layout->SetInt(m_text.CStr(), m_settings->IsOn(bit) ? 1 : 0);
     }
 }
@@ -133,7 +133,7 @@ bool Options::ImportSettings(const Tolva::Layout *layout)
     }
     bool changed = false;
     for (unsigned bit = 0; bit < Tolva::Settings::kSwitches; ++bit) {
-        m_text.Format("%s_is_on", Tolva::Settings::Key(bit));
+        SpellSwitchVariable(bit, m_text);
         const bool on = layout->GetVariable(m_text.CStr()).ToBool();
         if (on != m_settings->IsOn(bit)) {
             changed = true;
