@@ -10,8 +10,17 @@
 #include "engine/core/Hash.h"
 #include "engine/core/String.h"
 
+// The crocodile's own resources, its models first: X(constant, id in res.xml).
+#define SNAPMAW_CROCODILE_RESOURCE_NAMES(X)                                                                         \
+    X(kCrocodileModel, "snapmaw")                                                                                    \
+    X(kCrocodileShadowModel, "crocoshadow")                                                                          \
+    X(kCrocodileOpenSound, "openslow")                                                                               \
+    X(kCrocodilePressSound, "push_teeth")                                                                            \
+    X(kCrocodileBiteSound, "crocohit2")
+
 // Resources fetched by name: X(constant, id in res.xml).
 #define SNAPMAW_RESOURCE_NAMES(X)                                                                                   \
+    SNAPMAW_CROCODILE_RESOURCE_NAMES(X)                                                                              \
     X(kChipBlueTexture, "chip_blau")                                                                                 \
     X(kChipGreenTexture, "chip_gruen")                                                                               \
     X(kChipPurpleTexture, "chip_lila")                                                                               \
@@ -22,11 +31,6 @@
     X(kChipTealTexture, "chip_tuerk")                                                                                \
     X(kFlyTexture, "fliege")                                                                                         \
     X(kFlySound, "buzz")                                                                                             \
-    X(kCrocodileModel, "snapmaw")                                                                                    \
-    X(kCrocodileShadowModel, "crocoshadow")                                                                          \
-    X(kCrocodileOpenSound, "openslow")                                                                               \
-    X(kCrocodilePressSound, "push_teeth")                                                                            \
-    X(kCrocodileBiteSound, "crocohit2")                                                                              \
     X(kArrowSpinSound, "circle_sound")                                                                               \
     X(kCardWinSound, "crowd_clapping_good_03")                                                                       \
     X(kCardMissSound, "crowd_ball_miss_02")
@@ -58,6 +62,10 @@ namespace Snapmaw {
 SNAPMAW_RESOURCE_NAMES(SNAPMAW_NAME_CONSTANT)
 SNAPMAW_VARIABLE_NAMES(SNAPMAW_NAME_CONSTANT)
 #undef SNAPMAW_NAME_CONSTANT
+
+#define SNAPMAW_NAME_ITEM(constant, text) constant,
+constexpr const char *kCrocodileResources[] = {SNAPMAW_CROCODILE_RESOURCE_NAMES(SNAPMAW_NAME_ITEM)};
+#undef SNAPMAW_NAME_ITEM
 
 // A family of variables numbered 0 .. count - 1.
 struct NumberedName {

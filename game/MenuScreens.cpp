@@ -40,7 +40,25 @@ constexpr float kBrakedSpeed = 10.0f;    // the most a braked arrow keeps
 constexpr float kSettleRate = 10.0f;     // how fast the arrow settles on its target
 constexpr float kTargetLead = 5.0f;      // degrees the free spin stops short of the chip
 
+// The main menu's layouts: its entry after the splash, its buttons, its way
+// out and the backdrop behind the crocodile.
+constexpr const char *kMenuEnterFromSplash = "layout_mainmenu_enter.xml";
+constexpr const char *kMenuButtons = "layout_mainmenu.xml";
+constexpr const char *kMenuExit = "layout_exit.xml";
+constexpr const char *kMenuBackdrop = "layout_backdrop.xml";
+
 } // namespace
+
+void MainMenu::LoadAheadAfterSplash(Tolva::GameManager *manager)
+{
+    // In the order the first frames need them: the entry over the backdrop,
+    // the crocodile, the buttons, then the way out.
+    manager->LoadAheadLayout(kMenuEnterFromSplash);
+    manager->LoadAheadLayout(kMenuBackdrop);
+    manager->LoadAhead(kCrocodileResources, sizeof kCrocodileResources / sizeof kCrocodileResources[0]);
+    manager->LoadAheadLayout(kMenuButtons);
+    manager->LoadAheadLayout(kMenuExit);
+}
 
 MainMenu::MainMenu() : GameState(StateId_MainMenu)
 {
@@ -56,11 +74,11 @@ bool MainMenu::Enter()
 {
     const Tolva::GameState *previous = m_manager->PreviousState();
     const bool fromSplash = previous != nullptr && previous->Id() == StateId_Splash;
-    LoadLayout(Tolva::LayoutSlot_Enter, fromSplash ? "layout_mainmenu_enter.xml" : "layout_enter.xml");
-    LoadLayout(Tolva::LayoutSlot_Main, "layout_mainmenu.xml");
-    LoadLayout(Tolva::LayoutSlot_Exit, "layout_exit.xml");
+    LoadLayout(Tolva::LayoutSlot_Enter, fromSplash ? kMenuEnterFromSplash : "layout_enter.xml");
+    LoadLayout(Tolva::LayoutSlot_Main, kMenuButtons);
+    LoadLayout(Tolva::LayoutSlot_Exit, kMenuExit);
     delete m_backdrop;
-    m_backdrop = LoadLayout(3, "layout_backdrop.xml");
+    m_backdrop = LoadLayout(3, kMenuBackdrop);
     m_backdrop->PlayAnimation("main");
 
     GetCrocodile(m_soundManager)->SetMode(Crocodile_Mode_Menu);

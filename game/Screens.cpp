@@ -25,21 +25,12 @@ Quillon::Quillon() : GameState(StateId_Splash)
 {
 }
 
-namespace {
-
-// What the main menu's first frames show and play, in the order it needs
-// them: loaded while the splash plays, so that the menu follows without a pause.
-const char *const kMenuContent[] = {
-    "title_snapmaw", "backdrop_menu", "snapmaw",   "crocoshadow", "font_bold", "button", "button_glow",
-    "whoosh",        "pop",           "openslow", "push_teeth", "crocohit2", "click",       "music_menu",
-};
-
-} // namespace
-
 bool Quillon::Enter()
 {
     LoadLayout(Tolva::LayoutSlot_Main, "layout_quillon.xml");
-    m_manager->LoadAhead(kMenuContent, sizeof kMenuContent / sizeof kMenuContent[0]);
+    // What the menu needs loads while the splash plays, so that the menu
+    // follows without a pause.
+    MainMenu::LoadAheadAfterSplash(m_manager);
     // The splash plays no music of its own; the menu's song, opened while the
     // splash shows, goes on into the menu.
     SetKeepMusic(true);

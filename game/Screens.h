@@ -74,6 +74,11 @@ public:
     void Draw() override;
     bool MovesSlowly() const override;
 
+    // Asks the manager to load ahead, while the splash plays, what the menu's
+    // first frames after it show and play: what its layouts name and the
+    // crocodile's own content.
+    static void LoadAheadAfterSplash(Tolva::GameManager *manager);
+
     int Highlighted() const { return m_highlighted; }
     float Level(unsigned i) const { return i < kButtonFillVariables.count ? m_levels[i] : 0.0f; }
 

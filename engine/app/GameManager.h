@@ -45,6 +45,9 @@ public:
     // yet loaded is then forgotten. A song is opened in the music manager,
     // where it stays only while the current screen keeps its music.
     void LoadAhead(const char *const *names, unsigned count);
+    // The same for every resource a layout file of the content names, in the
+    // order the file names them: pictures, fonts, models, sounds and songs.
+    void LoadAheadLayout(const char *fileName);
     // Names still to be loaded ahead (a picture being decoded counts).
     unsigned AheadPending() const { return m_ahead.Count() - m_aheadNext + (m_decoding.valid() ? 1u : 0u); }
     // With a thread, pictures loaded ahead are decoded on a thread of their
@@ -123,6 +126,8 @@ private:
     float m_maxFrameTime = 1.0f / 60.0f;
     bool m_audioPending = false;
     unsigned m_framesDrawn = 0;
+    void AddAhead(NameHash id);
+
     Array<NameHash> m_ahead;
     unsigned m_aheadNext = 0;
     Array<RefCounting *, DeletePolicy_NoDelete> m_held; // one reference each

@@ -170,7 +170,24 @@ bool LayoutFromXML::Load(Layout *layout, const char *path, Diagnostics *check)
     return true;
 }
 
+bool LayoutFromXML::ListNames(const char *path, Diagnostics &names)
+{
+    StringDyn text;
+    if (path == nullptr || !text.LoadFromFile(path, kFileLimit_Text)) {
+        names.Problem(Severity_Error, 0, "cannot be read");
+        return false;
+    }
+    Layout layout(nullptr, nullptr);
+    Read(&layout, text, &names, path, false);
+    return true;
+}
+
 bool LayoutFromXML::LoadText(Layout *layout, StringDyn &text, Diagnostics *check, const char *path)
+{
+    return Read(layout, text, check, path, true);
+}
+
+bool LayoutFromXML::Read(Layout *layout, StringDyn &text, Diagnostics *check, const char *path, bool prepare)
 {
     if (layout == nullptr) {
         return false;
@@ -201,7 +218,9 @@ bool LayoutFromXML::LoadText(Layout *layout, StringDyn &text, Diagnostics *check
     if (check != nullptr) {
         reader.CheckFinished();
     }
-    layout->Prepare();
+    if (prepare) {
+        layout->Prepare();
+    }
     return whole;
 }
 

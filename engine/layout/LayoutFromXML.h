@@ -35,6 +35,10 @@ public:
     // document keeps what was read before the fault, is told to `check` or
     // reported once naming `path`, and answers false.
     static bool LoadText(Layout *layout, StringDyn &text, Diagnostics *check = nullptr, const char *path = nullptr);
+    // Tells `names` every resource and variable name the file at `path`
+    // uses, in the order the file uses them, with the problems a check
+    // finds; loads none of the resources. Answers whether the file was read.
+    static bool ListNames(const char *path, Diagnostics &names);
 
     bool OnElementStart(StringView name, const StringPairs &attributes) override;
     bool OnElementEnd(StringView name) override;
@@ -42,6 +46,8 @@ public:
 
 private:
     explicit LayoutFromXML(Layout *layout);
+    // LoadText; `prepare` fetches the items' resources at the end.
+    static bool Read(Layout *layout, StringDyn &text, Diagnostics *check, const char *path, bool prepare);
     // Checking: the written line of the tag being read, the element's own
     // checks (made before it acts) and those that need the whole file.
     int SourceLine() const { return m_lines.SourceLine(Line()); }
