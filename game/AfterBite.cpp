@@ -20,9 +20,9 @@ namespace {
 
 constexpr Tolva::NameHash kChoice = Tolva::HashName("choice");
 constexpr Tolva::NameHash kCardsClosed = Tolva::HashName("cards_closed");
-constexpr Tolva::NameHash kSelectedCard = Tolva::HashName("selected_card");
-constexpr Tolva::NameHash kOpenCards = Tolva::HashName("open_cards");
-constexpr Tolva::NameHash kBittenText = Tolva::HashName("bitten_text");
+constexpr Tolva::NameHash kSelectedCard = Tolva::HashName(kSelectedCardVariable);
+constexpr Tolva::NameHash kOpenCards = Tolva::HashName(kOpenCardsVariable);
+constexpr Tolva::NameHash kBittenText = Tolva::HashName(kBittenTextVariable);
 
 // The decision comes up where the teeth were, while a player may still be
 // tapping at them: its buttons wait until every finger has stayed off the
@@ -40,7 +40,7 @@ void NextGame(Tolva::GameState &state)
     if (settings->IsOn(Tolva::Setting_MultiPlayer) && !settings->IsOn(Tolva::Setting_2)) {
         state.SetKeepMusic(false);
         if (Tolva::Layout *exit = state.GetLayout(Tolva::LayoutSlot_Exit)) {
-            exit->SetFloat("musicfade", 0.0f);
+            exit->SetFloat(kMusicFadeVariable, 0.0f);
         }
         state.Manager()->RequestState(StateId_SelectPlayer);
     } else {
@@ -80,7 +80,7 @@ void BackToMenu(Tolva::GameState &state)
     state.SetKeepMusic(false);
     Tolva::Layout *exit = state.GetLayout(Tolva::LayoutSlot_Exit);
     if (exit != nullptr) {
-        exit->SetFloat("musicfade", 0.0f);
+        exit->SetFloat(kMusicFadeVariable, 0.0f);
     }
     // The request starts the exit layout's "main"; the way back to the menu
     // plays its "slow" instead, so it is chosen after the request, once.
@@ -164,8 +164,8 @@ bool RiskAll::Enter()
     LoadLayout(Tolva::LayoutSlot_Main, "layout_riskall.xml");
     LoadLayout(Tolva::LayoutSlot_Exit, "layout_exit_quick.xml");
     if (m_soundManager != nullptr) {
-        m_winSound = m_soundManager->Load("crowd_clapping_good_03");
-        m_missSound = m_soundManager->Load("crowd_ball_miss_02");
+        m_winSound = m_soundManager->Load(kCardWinSound);
+        m_missSound = m_soundManager->Load(kCardMissSound);
     }
     m_phase = Phase_Waiting;
     SetKeepMusic(true);
@@ -173,15 +173,8 @@ bool RiskAll::Enter()
     return true;
 }
 
-// The variable names of card i: "posx<i>" and "posy<i>"; its object "card<i>".
+// The name of card i's object: "card<i>".
 namespace {
-
-void CardVariable(char (&name)[6], char axis, unsigned i)
-{
-    std::memcpy(name, "posqq", 6);
-    name[3] = axis;
-    name[4] = static_cast<char>('0' + i);
-}
 
 void CardObject(char (&name)[6], unsigned i)
 {
@@ -193,15 +186,16 @@ void CardObject(char (&name)[6], unsigned i)
 
 void RiskAll::WriteCards()
 {
+    static_assert(kCardXVariables.count == 3 && kCardYVariables.count == 3, "a pair of place variables per card");
     Tolva::Layout *main = m_layouts[Tolva::LayoutSlot_Main];
-    char name[6];
+    Tolva::StringDyn name;
     for (unsigned i = 0; i < 3; ++i) {
         m_text.Format("%f", m_cards[i].position.x);
-        CardVariable(name, 'x', i);
-        main->SetVariable(name, m_text.CStr());
+        kCardXVariables.Spell(i, name);
+        main->SetVariable(name.CStr(), m_text.CStr());
         m_text.Format("%f", m_cards[i].position.y);
-        CardVariable(name, 'y', i);
-        main->SetVariable(name, m_text.CStr());
+        kCardYVariables.Spell(i, name);
+        main->SetVariable(name.CStr(), m_text.CStr());
     }
 }
 
@@ -266,12 +260,12 @@ void RiskAll::Update()
     case Phase_Waiting:
         if (main->GetVariable(kCardsClosed).ToInt() == 2) {
             m_phase = Phase_Shuffling;
-            char name[6];
+            Tolva::StringDyn name;
             for (unsigned i = 0; i < 3; ++i) {
-                CardVariable(name, 'x', i);
-                const float x = static_cast<float>(main->GetVariable(name).ToFloat());
-                CardVariable(name, 'y', i);
-                const float y = static_cast<float>(main->GetVariable(name).ToFloat());
+                kCardXVariables.Spell(i, name);
+                const float x = static_cast<float>(main->GetVariable(name.CStr()).ToFloat());
+                kCardYVariables.Spell(i, name);
+                const float y = static_cast<float>(main->GetVariable(name.CStr()).ToFloat());
                 m_cards[i].position.Set(x, y, 0.0f);
                 m_cards[i].home = m_cards[i].position;
             }

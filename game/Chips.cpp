@@ -5,6 +5,7 @@
 #include "engine/data/Resources.h"
 #include "engine/data/Settings.h"
 #include "engine/graphics/VertexList.h"
+#include "game/ContentNames.h"
 #include "game/Sprite.h"
 
 #include <algorithm>
@@ -15,8 +16,8 @@ namespace Snapmaw {
 namespace {
 
 const char *const kChipTextures[Chips::kCount] = {
-    "chip_blau", "chip_gruen", "chip_lila", "chip_orange",
-    "chip_velloria", "chip_rot", "chip_schwarz", "chip_tuerk",
+    kChipBlueTexture,   kChipGreenTexture, kChipPurpleTexture, kChipOrangeTexture,
+    kChipYellowTexture, kChipRedTexture,   kChipBlackTexture,  kChipTealTexture,
 };
 
 // The colours of the textures above, as the players call them.

@@ -10,6 +10,7 @@
 #include "engine/layout/Layout.h"
 #include "engine/particles/ParticleEffect.h"
 #include "game/Chips.h"
+#include "game/ContentNames.h"
 #include "game/Sprite.h"
 
 #include <algorithm>
@@ -102,8 +103,8 @@ bool Tooth::Update(unsigned index, const Crocodile &crocodile, const Tolva::Inpu
 Crocodile::Crocodile(Tolva::SoundManager *sounds) : m_sounds(sounds)
 {
     Tolva::Resources *resources = Tolva::Resources::Instance();
-    m_model = resources->Get<Tolva::Model>("snapmaw");
-    m_shadow = resources->Get<Tolva::Model>("crocoshadow");
+    m_model = resources->Get<Tolva::Model>(kCrocodileModel);
+    m_shadow = resources->Get<Tolva::Model>(kCrocodileShadowModel);
     // Without its model the crocodile still plays (invisibly): an empty stand-in
     // carries the root matrix.
     if (!m_model.IsSet()) {
@@ -179,9 +180,9 @@ void Crocodile::SetMode(uint32_t mode)
     }
     if (mode == Crocodile_Mode_Game) {
         if (m_sounds != nullptr) {
-            m_openSound = m_sounds->Load("openslow");
-            m_pressSound = m_sounds->Load("push_teeth");
-            m_biteSound = m_sounds->Load("crocohit2");
+            m_openSound = m_sounds->Load(kCrocodileOpenSound);
+            m_pressSound = m_sounds->Load(kCrocodilePressSound);
+            m_biteSound = m_sounds->Load(kCrocodileBiteSound);
         }
         m_bitingTooth = Tolva::RandomInt() % kTeeth;
         GetChips();

@@ -4,6 +4,7 @@
 #include "engine/core/Input.h"
 #include "engine/core/Random.h"
 #include "engine/data/Resources.h"
+#include "game/ContentNames.h"
 #include "game/Sprite.h"
 
 #include <cmath>
@@ -29,7 +30,7 @@ Tolva::Vector2 OnCircle(const Tolva::Vector2 &centre, float radius, float degree
 
 Fly::Fly(Tolva::SoundManager *sounds) : m_sounds(sounds)
 {
-    m_texture = Tolva::Resources::Instance()->Get<Tolva::Texture2D>("fliege");
+    m_texture = Tolva::Resources::Instance()->Get<Tolva::Texture2D>(kFlyTexture);
 }
 
 void Fly::Start(float chance, float stay, float delay, const Tolva::Vector2 &point, float radius)
@@ -54,7 +55,7 @@ void Fly::Start(float chance, float stay, float delay, const Tolva::Vector2 &poi
     m_delay = delay;
     m_angle = 360.0f * Tolva::RandomFloat();
     m_distance = kFarAway + 100.0f * Tolva::RandomFloat();
-    m_buzz = m_sounds != nullptr ? m_sounds->Load("buzz") : 0;
+    m_buzz = m_sounds != nullptr ? m_sounds->Load(kFlySound) : 0;
 }
 
 void Fly::Leave()

@@ -13,8 +13,8 @@ namespace Snapmaw {
 
 namespace {
 
-constexpr Tolva::NameHash kNextPlayer = Tolva::HashName("nextplayer");
-constexpr Tolva::NameHash kGameOver = Tolva::HashName("gameover");
+constexpr Tolva::NameHash kNextPlayer = Tolva::HashName(kNextPlayerVariable);
+constexpr Tolva::NameHash kGameOver = Tolva::HashName(kGameOverVariable);
 
 // Now and then the fly settles near the biting tooth as a hint.
 constexpr float kHintChance = 0.02f;
@@ -22,7 +22,7 @@ constexpr float kHintRadius = 32.0f;
 
 // How long a first Esc waits for the second one that leaves the game.
 constexpr float kLeaveWindow = 3.0f;
-constexpr Tolva::NameHash kLeaveAsked = Tolva::HashName("leave_asked");
+constexpr Tolva::NameHash kLeaveAsked = Tolva::HashName(kLeaveAskedVariable);
 
 } // namespace
 

@@ -12,6 +12,7 @@
 #include "game/ScreenIds.h"
 #include "game/Screens.h"
 #include "game/Sprite.h"
+#include "game/StartContent.h"
 
 #include <cmath>
 
@@ -21,10 +22,10 @@ namespace {
 
 constexpr Tolva::NameHash kPushedButton = Tolva::HashName("pushed_button");
 constexpr Tolva::NameHash kSelectedButton = Tolva::HashName("selected_button");
-constexpr Tolva::NameHash kAngle = Tolva::HashName("angle");
+constexpr Tolva::NameHash kAngle = Tolva::HashName(kArrowAngleVariable);
 // Written 1 while the chip screen says that at least two chips are needed
 // (and that a second tap on the arrow plays alone), else 0.
-constexpr Tolva::NameHash kNotice = Tolva::HashName("notice");
+constexpr Tolva::NameHash kNotice = Tolva::HashName(kNoticeVariable);
 
 // A highlight fades in or out over 0.2 seconds.
 constexpr float kHighlightRate = 5.0f;
@@ -42,6 +43,17 @@ constexpr float kTargetLead = 5.0f;      // degrees the free spin stops short of
 
 } // namespace
 
+void MainMenu::LoadAheadAfterSplash(Tolva::GameManager *manager)
+{
+    for (const char *name : kMenuStartContent) {
+        if (IsLayoutFile(name)) {
+            manager->LoadAheadLayout(name);
+        } else {
+            manager->LoadAhead(&name, 1);
+        }
+    }
+}
+
 MainMenu::MainMenu() : GameState(StateId_MainMenu)
 {
     m_highScores->Setup(3, 10, 16);
@@ -56,11 +68,11 @@ bool MainMenu::Enter()
 {
     const Tolva::GameState *previous = m_manager->PreviousState();
     const bool fromSplash = previous != nullptr && previous->Id() == StateId_Splash;
-    LoadLayout(Tolva::LayoutSlot_Enter, fromSplash ? "layout_mainmenu_enter.xml" : "layout_enter.xml");
-    LoadLayout(Tolva::LayoutSlot_Main, "layout_mainmenu.xml");
-    LoadLayout(Tolva::LayoutSlot_Exit, "layout_exit.xml");
+    LoadLayout(Tolva::LayoutSlot_Enter, fromSplash ? kMenuEnterFromSplash : "layout_enter.xml");
+    LoadLayout(Tolva::LayoutSlot_Main, kMenuButtons);
+    LoadLayout(Tolva::LayoutSlot_Exit, kMenuExit);
     delete m_backdrop;
-    m_backdrop = LoadLayout(3, "layout_backdrop.xml");
+    m_backdrop = LoadLayout(3, kMenuBackdrop);
     m_backdrop->PlayAnimation("main");
 
     GetCrocodile(m_soundManager)->SetMode(Crocodile_Mode_Menu);
@@ -106,14 +118,14 @@ void MainMenu::Update()
     }
 
     const float step = m_frameTime * kHighlightRate;
-    for (unsigned i = 0; i < 3; ++i) {
+    for (unsigned i = 0; i < kButtonFillVariables.count; ++i) {
         if (static_cast<int>(i) == m_highlighted) {
             m_levels[i] = m_levels[i] + step > 1.0f ? 1.0f : m_levels[i] + step;
         } else if (target == 0) {
             m_levels[i] = m_levels[i] - step < 0.0f ? 0.0f : m_levels[i] - step;
         }
         if (menu != nullptr) {
-            m_text.Format("filled_%u", i);
+            kButtonFillVariables.Spell(i, m_text);
             menu->SetFloat(m_text.CStr(), m_levels[i]);
         }
     }
@@ -147,7 +159,7 @@ bool SelectPlayer::Enter()
 
     m_wait = 0.0f;
     m_spinning = false;
-    m_circleSound = m_soundManager != nullptr ? m_soundManager->Load("circle_sound") : 0;
+    m_circleSound = m_soundManager != nullptr ? m_soundManager->Load(kArrowSpinSound) : 0;
     GetChips()->SetMode(ChipsMode_Select);
     m_targetChip = nullptr;
     m_done = false;
@@ -260,7 +272,7 @@ void SelectPlayer::Update()
         if (m_wait <= 0.0f) {
             SetKeepMusic(false);
             if (exit != nullptr) {
-                exit->SetFloat("musicfade", 0.0f);
+                exit->SetFloat(kMusicFadeVariable, 0.0f);
             }
             m_manager->RequestState(StateId_Game);
         }

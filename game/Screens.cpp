@@ -6,6 +6,7 @@
 #include "engine/data/Settings.h"
 #include "engine/layout/Layout.h"
 #include "game/ScreenIds.h"
+#include "game/StartContent.h"
 
 namespace Snapmaw {
 
@@ -25,21 +26,12 @@ Quillon::Quillon() : GameState(StateId_Splash)
 {
 }
 
-namespace {
-
-// What the main menu's first frames show and play, in the order it needs
-// them: loaded while the splash plays, so that the menu follows without a pause.
-const char *const kMenuContent[] = {
-    "title_snapmaw", "backdrop_menu", "snapmaw",   "crocoshadow", "font_bold", "button", "button_glow",
-    "whoosh",        "pop",           "openslow", "push_teeth", "crocohit2", "click",       "music_menu",
-};
-
-} // namespace
-
 bool Quillon::Enter()
 {
-    LoadLayout(Tolva::LayoutSlot_Main, "layout_quillon.xml");
-    m_manager->LoadAhead(kMenuContent, sizeof kMenuContent / sizeof kMenuContent[0]);
+    LoadLayout(Tolva::LayoutSlot_Main, kSplashLayout);
+    // What the menu needs loads while the splash plays, so that the menu
+    // follows without a pause.
+    MainMenu::LoadAheadAfterSplash(m_manager);
     // The splash plays no music of its own; the menu's song, opened while the
     // splash shows, goes on into the menu.
     SetKeepMusic(true);
@@ -121,7 +113,7 @@ void Options::ExportSettings(Tolva::Layout *layout)
         return;
     }
     for (unsigned bit = 0; bit < Tolva::Settings::kSwitches; ++bit) {
-        m_text.Format("%s_is_on", Tolva::Settings::Key(bit));
+        SpellSwitchVariable(bit, m_text);
         layout->SetInt(m_text.CStr(), m_settings->IsOn(bit) ? 1 : 0);
     }
 }
@@ -133,7 +125,7 @@ bool Options::ImportSettings(const Tolva::Layout *layout)
     }
     bool changed = false;
     for (unsigned bit = 0; bit < Tolva::Settings::kSwitches; ++bit) {
-        m_text.Format("%s_is_on", Tolva::Settings::Key(bit));
+        SpellSwitchVariable(bit, m_text);
         const bool on = layout->GetVariable(m_text.CStr()).ToBool();
         if (on != m_settings->IsOn(bit)) {
             changed = true;

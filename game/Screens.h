@@ -7,6 +7,7 @@
 #include "engine/app/GameState.h"
 #include "engine/core/Hash.h"
 #include "engine/core/Vector.h"
+#include "game/ContentNames.h"
 
 #include <cstdint>
 
@@ -29,7 +30,7 @@ unsigned RegisterScreens(Tolva::GameManager *manager);
 void BackToMenu(Tolva::GameState &state);
 
 // The in-game layout's variable that says whether the game is multi-player.
-constexpr Tolva::NameHash kMultiPlayerVariable = Tolva::HashName("is_multiplayer");
+constexpr Tolva::NameHash kMultiPlayerVariable = Tolva::HashName(kMultiPlayerVariableName);
 
 // The brand splash: plays its layout, then leads to the main menu.
 class Quillon : public Tolva::GameState {
@@ -73,12 +74,17 @@ public:
     void Draw() override;
     bool MovesSlowly() const override;
 
+    // Asks the manager to load ahead, while the splash plays, what the menu's
+    // first frames after it show and play: what its layouts name and the
+    // crocodile's own content.
+    static void LoadAheadAfterSplash(Tolva::GameManager *manager);
+
     int Highlighted() const { return m_highlighted; }
-    float Level(unsigned i) const { return i < 3 ? m_levels[i] : 0.0f; }
+    float Level(unsigned i) const { return i < kButtonFillVariables.count ? m_levels[i] : 0.0f; }
 
 private:
     Tolva::Layout *m_backdrop = nullptr;
-    float m_levels[3] = {0.0f, 0.0f, 0.0f};
+    float m_levels[kButtonFillVariables.count] = {};
     int m_highlighted = -1;
     float m_shownFor = 0.0f; // seconds since the entry
 };

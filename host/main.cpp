@@ -185,7 +185,7 @@ int main(int argc, char **argv)
     if (options.check) {
         // No window, GL or sound device: this runs on a build server.
         if (!options.checkFolder.empty()) {
-            return Tolva::CheckContent(options.checkFolder.c_str(), Snapmaw::kContentNames, stdout);
+            return Tolva::CheckContent(options.checkFolder.c_str(), Snapmaw::CodeContentNames(), stdout);
         }
         const std::string program = ProgramFolder();
         const SnapmawHost::Folders folders = SnapmawHost::ChooseFolders(
@@ -195,7 +195,7 @@ int main(int argc, char **argv)
             return Tolva::kContentUnreadable;
         }
         return Tolva::CheckContent(Tolva::PathBuilder::Instance()->Prefix(Tolva::PathKind_Resource).CStr(),
-                                   Snapmaw::kContentNames, stdout);
+                                   Snapmaw::CodeContentNames(), stdout);
     }
 
     SnapmawHost::InstallQuitSignals();
@@ -224,7 +224,7 @@ int main(int argc, char **argv)
     Tolva::Renderer::DeferShaderCheck(true);
     SnapmawHost::MainWindow *window = new SnapmawHost::MainWindow(kind, folders.documents);
     // The players share a computer here: the texts speak of it and its mouse.
-    Tolva::GameManager::Instance()->SetHostVariable("device", "computer");
+    Tolva::GameManager::Instance()->SetHostVariable(Snapmaw::kDeviceVariable, "computer");
     Tolva::GameManager::Instance()->SetDecodingThread(true);
     // A test may fix the random numbers (the biting tooth, the shuffles) so
     // that a run can be repeated exactly; players get the clock's.
@@ -240,7 +240,7 @@ int main(int argc, char **argv)
     SnapmawHost::ContentWatch *watch =
         options.watch ? new SnapmawHost::ContentWatch(
                             resources, SnapmawHost::ShownPath(resources, StartFolder(), startFolder).c_str(),
-                            Snapmaw::kContentNames)
+                            Snapmaw::CodeContentNames())
                       : nullptr;
     Fl::add_idle(Idle, window);
     const int result = Fl::run();

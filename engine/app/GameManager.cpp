@@ -4,6 +4,7 @@
 #include "engine/audio/SoundManager.h"
 #include "engine/core/Random.h"
 #include "engine/data/HighScores.h"
+#include "engine/data/PathBuilder.h"
 #include "engine/data/Resources.h"
 #include "engine/data/Settings.h"
 #include "engine/graphics/GLContext.h"
@@ -11,6 +12,7 @@
 #include "engine/graphics/Renderer.h"
 #include "engine/graphics/Texture.h"
 #include "engine/layout/Layout.h"
+#include "engine/layout/LayoutFromXML.h"
 
 #include <chrono>
 #include <cstdlib>
@@ -177,11 +179,42 @@ void GameManager::ApplyHostVariables(Layout *layout) const
     }
 }
 
+void GameManager::AddAhead(NameHash id)
+{
+    for (unsigned i = 0; i < m_ahead.Count(); ++i) {
+        if (m_ahead[i] == id) {
+            return;
+        }
+    }
+    m_ahead.Add(id);
+}
+
 void GameManager::LoadAhead(const char *const *names, unsigned count)
 {
     for (unsigned i = 0; i < count; ++i) {
-        m_ahead.Add(HashName(names[i]));
+        AddAhead(HashName(names[i]));
     }
+}
+
+void GameManager::LoadAheadLayout(const char *fileName)
+{
+    // The names the layout uses, as the content checker hears them; its
+    // problems are told when the screen loads it.
+    class Names : public Diagnostics {
+    public:
+        explicit Names(GameManager *manager) : m_manager(manager) {}
+        void Problem(Severity, int, const char *) override {}
+        void Uses(NameUse use, const char *name, int) override
+        {
+            if (use != NameUse_VariableRead && use != NameUse_VariableWritten) {
+                m_manager->AddAhead(HashName(name));
+            }
+        }
+
+    private:
+        GameManager *m_manager;
+    } names(this);
+    LayoutFromXML::ListNames(PathBuilder::Instance()->Build(fileName, PathKind_Resource).CStr(), names);
 }
 
 void GameManager::SpareFrameWork()

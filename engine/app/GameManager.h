@@ -48,6 +48,9 @@ public:
     // While held, the look-ahead list waits (its content is still on its
     // way, as in a browser that downloads it); it goes on where it stopped.
     void HoldAhead(bool held) { m_aheadHeld = held; }
+    // The same for every resource a layout file of the content names, in the
+    // order the file names them: pictures, fonts, models, sounds and songs.
+    void LoadAheadLayout(const char *fileName);
     // Names still to be loaded ahead (a picture being decoded counts).
     unsigned AheadPending() const { return m_ahead.Count() - m_aheadNext + (m_decoding.valid() ? 1u : 0u); }
     // With a thread, pictures loaded ahead are decoded on a thread of their
@@ -126,6 +129,8 @@ private:
     float m_maxFrameTime = 1.0f / 60.0f;
     bool m_audioPending = false;
     unsigned m_framesDrawn = 0;
+    void AddAhead(NameHash id);
+
     Array<NameHash> m_ahead;
     unsigned m_aheadNext = 0;
     bool m_aheadHeld = false;

@@ -16,63 +16,178 @@ namespace Tolva {
 
 namespace {
 
-// Elements by their name hashes.
-constexpr NameHash kItem = HashName("item");
-constexpr NameHash kAnimation = HashName("animation");
-constexpr NameHash kIf = HashName("if");
-constexpr NameHash kIfNot = HashName("ifnot");
-constexpr NameHash kKey = HashName("key");
-constexpr NameHash kInterpolation = HashName("interpolation");
-constexpr NameHash kOnEnter = HashName("on_enter");
-constexpr NameHash kOnLeave = HashName("on_leave");
-constexpr NameHash kOnClick = HashName("on_click");
-constexpr NameHash kEnterSound = HashName("enter_sound");
-constexpr NameHash kLeaveSound = HashName("leave_sound");
-constexpr NameHash kClickSound = HashName("click_sound");
-constexpr NameHash kKeepPressHash = 0x53160336u;
-constexpr NameHash kKeepPress = HashName(kLayoutKeepPressName);
-constexpr NameHash kTimeCapHash = 0x292516f2u;
-constexpr NameHash kTimeCap = HashName(kLayoutTimeCapName);
-constexpr NameHash kResumeHash = 0xecdc6aa9u;
-constexpr NameHash kResume = HashName(kLayoutResumeName);
-constexpr NameHash kGlideTimeHash = 0xff92f31du;
-constexpr NameHash kGlideTime = HashName(kLayoutGlideTimeName);
-constexpr NameHash kRewind = HashName("rewind");
-constexpr NameHash kSideKey = HashName("side_key");
-constexpr NameHash kSetVar = HashName("setvar");
-constexpr NameHash kModVar = HashName("modvar");
-constexpr NameHash kTimeOffset = HashName("time_offset");
-constexpr NameHash kChangeAnimation = HashName("change_animation");
-constexpr NameHash kToFront = HashName("to_front");
-constexpr NameHash kSound = HashName("sound");
-constexpr NameHash kMusic = HashName("music");
-constexpr NameHash kCoords = HashName("coords");
-constexpr NameHash kFont = HashName("font");
-constexpr NameHash kModel = HashName("model");
-constexpr NameHash kText = HashName("text");
-constexpr NameHash kOpaque = HashName("opaque");
-constexpr NameHash kCharWidth = HashName("char_width");
-constexpr NameHash kPicture = HashName("picture");
-constexpr NameHash kAnchor = HashName("anchor");
-constexpr NameHash kPosition = HashName("position");
-constexpr NameHash kStaticOffset = HashName("static_offset");
-constexpr NameHash kSize = HashName("size");
-constexpr NameHash kUv = HashName("uv");
-constexpr NameHash kColor = HashName("color");
-constexpr NameHash kScale = HashName("scale");
-constexpr NameHash kAlpha = HashName("alpha");
-constexpr NameHash kRotation = HashName("rotation");
-constexpr NameHash kScissor = HashName("scissor");
-constexpr NameHash kStartAngle = HashName("start_angle");
-constexpr NameHash kEndAngle = HashName("end_angle");
-constexpr NameHash kMasterVolume = HashName("master_volume");
-constexpr NameHash kMusicVolume = HashName("music_volume");
-constexpr NameHash kHAlign = HashName("halign");
-constexpr NameHash kVAlign = HashName("valign");
+// The element is told apart by the loader and the checker alike.
+enum LayoutWord : uint8_t {
+    Word_Item,
+    Word_Animation,
+    Word_If,
+    Word_IfNot,
+    Word_Key,
+    Word_Interpolation,
+    Word_OnEnter,
+    Word_OnLeave,
+    Word_OnClick,
+    Word_EnterSound,
+    Word_LeaveSound,
+    Word_ClickSound,
+    Word_KeepPress,
+    Word_TimeCap,
+    Word_Rewind,
+    Word_Resume,
+    Word_SideKey,
+    Word_SetVar,
+    Word_ModVar,
+    Word_TimeOffset,
+    Word_ChangeAnimation,
+    Word_ToFront,
+    Word_Sound,
+    Word_Music,
+    Word_GlideTime,
+    Word_Coords,
+    Word_Font,
+    Word_Model,
+    Word_Text,
+    Word_Opaque,
+    Word_CharWidth,
+    Word_Picture,
+    Word_Anchor,
+    Word_Position,
+    Word_StaticOffset,
+    Word_Size,
+    Word_Uv,
+    Word_Color,
+    Word_Scale,
+    Word_Alpha,
+    Word_Rotation,
+    Word_Scissor,
+    Word_StartAngle,
+    Word_EndAngle,
+    Word_MasterVolume,
+    Word_MusicVolume,
+    Word_HAlign,
+    Word_VAlign,
+};
 
-static_assert(kKeepPress != kKeepPressHash && kTimeCap != kTimeCapHash && kResume != kResumeHash &&
-                  kGlideTime != kGlideTimeHash,
+// Where an element belongs; elsewhere the loader ignores it and the checker says so.
+enum LayoutPlace : uint8_t {
+    Place_Anywhere,
+    Place_Item,          // an item definition
+    Place_Animation,     // an animation
+    Place_AnimationItem, // an item inside an animation
+    Place_Key,           // a key
+    Place_Values,        // an item definition or a key (what holds values)
+};
+
+// What the element's value is, as the checker judges it.
+enum LayoutForm : uint8_t {
+    Form_None,           // no value is read
+    Form_Number,         // a number
+    Form_BindableNumber, // a number or $variable
+    Form_Numbers4,       // up to four numbers
+    Form_Offset,         // up to three numbers
+    Form_Bindables3,     // up to three numbers or $variables
+    Form_Bindables4,     // up to four numbers or $variables
+    Form_Colour,         // #rrggbb or #rrggbbaa
+    Form_Writes,         // writes the variable its id names; the value may read others
+    Form_ReadsId,        // reads the variable its id names
+    Form_Resource,       // names a resource of the kind `uses`
+    Form_OwnRule,        // judged by a rule of its own (CheckElement)
+};
+
+} // namespace
+
+// One element of the layout vocabulary: its name's hash (and the hash alone
+// by which the design knows some elements), what it is, where it belongs
+// and what its value is.
+struct LayoutElement {
+    NameHash name;
+    NameHash designHash; // 0 for none
+    LayoutWord word;
+    LayoutPlace place;
+    LayoutForm form;
+    NameUse uses; // for Form_Resource
+};
+
+namespace {
+
+// The readable names of the four elements the design knows only by hash.
+constexpr NameHash kKeepPressHash = 0x53160336u;
+constexpr NameHash kTimeCapHash = 0x292516f2u;
+constexpr NameHash kResumeHash = 0xecdc6aa9u;
+constexpr NameHash kGlideTimeHash = 0xff92f31du;
+static_assert(HashName(kLayoutKeepPressName) != kKeepPressHash && HashName(kLayoutTimeCapName) != kTimeCapHash &&
+                  HashName(kLayoutResumeName) != kResumeHash && HashName(kLayoutGlideTimeName) != kGlideTimeHash,
               "the readable names are spellings of their own");
+
+constexpr NameUse kNoUse = NameUse_VariableRead;
+
+// The layout vocabulary: every element a layout file may hold.
+const LayoutElement kElements[] = {
+    // Structure.
+    {HashName("item"), 0, Word_Item, Place_Anywhere, Form_OwnRule, kNoUse},
+    {HashName("animation"), 0, Word_Animation, Place_Anywhere, Form_OwnRule, kNoUse},
+    {HashName("if"), 0, Word_If, Place_AnimationItem, Form_ReadsId, kNoUse},
+    {HashName("ifnot"), 0, Word_IfNot, Place_AnimationItem, Form_ReadsId, kNoUse},
+    {HashName("key"), 0, Word_Key, Place_AnimationItem, Form_OwnRule, kNoUse},
+    {HashName("interpolation"), 0, Word_Interpolation, Place_Anywhere, Form_OwnRule, kNoUse},
+    {HashName("coords"), 0, Word_Coords, Place_Anywhere, Form_Numbers4, kNoUse},
+    {HashName("setvar"), 0, Word_SetVar, Place_Anywhere, Form_Writes, kNoUse},
+    // Touch handlers and their sounds, and the blocks' flags.
+    {HashName("on_enter"), 0, Word_OnEnter, Place_AnimationItem, Form_Writes, kNoUse},
+    {HashName("on_leave"), 0, Word_OnLeave, Place_AnimationItem, Form_Writes, kNoUse},
+    {HashName("on_click"), 0, Word_OnClick, Place_AnimationItem, Form_Writes, kNoUse},
+    {HashName("enter_sound"), 0, Word_EnterSound, Place_AnimationItem, Form_Resource, NameUse_Sound},
+    {HashName("leave_sound"), 0, Word_LeaveSound, Place_AnimationItem, Form_Resource, NameUse_Sound},
+    {HashName("click_sound"), 0, Word_ClickSound, Place_AnimationItem, Form_Resource, NameUse_Sound},
+    {HashName(kLayoutKeepPressName), kKeepPressHash, Word_KeepPress, Place_AnimationItem, Form_None, kNoUse},
+    {HashName("rewind"), 0, Word_Rewind, Place_AnimationItem, Form_None, kNoUse},
+    {HashName(kLayoutResumeName), kResumeHash, Word_Resume, Place_AnimationItem, Form_None, kNoUse},
+    {HashName("side_key"), 0, Word_SideKey, Place_AnimationItem, Form_Number, kNoUse},
+    {HashName(kLayoutTimeCapName), kTimeCapHash, Word_TimeCap, Place_Animation, Form_Number, kNoUse},
+    // What a key does besides its values.
+    {HashName("modvar"), 0, Word_ModVar, Place_Key, Form_Writes, kNoUse},
+    {HashName("time_offset"), 0, Word_TimeOffset, Place_Key, Form_Number, kNoUse},
+    {HashName(kLayoutGlideTimeName), kGlideTimeHash, Word_GlideTime, Place_Key, Form_Number, kNoUse},
+    {HashName("change_animation"), 0, Word_ChangeAnimation, Place_Key, Form_OwnRule, kNoUse},
+    {HashName("to_front"), 0, Word_ToFront, Place_Key, Form_None, kNoUse},
+    {HashName("sound"), 0, Word_Sound, Place_Key, Form_Resource, NameUse_Sound},
+    {HashName("music"), 0, Word_Music, Place_Key, Form_Resource, NameUse_Music},
+    // What an item shows.
+    {HashName("font"), 0, Word_Font, Place_Item, Form_Resource, NameUse_Font},
+    {HashName("model"), 0, Word_Model, Place_Item, Form_Resource, NameUse_Model},
+    {HashName("text"), 0, Word_Text, Place_Item, Form_OwnRule, kNoUse},
+    {HashName("opaque"), 0, Word_Opaque, Place_Item, Form_None, kNoUse},
+    {HashName("char_width"), 0, Word_CharWidth, Place_Item, Form_Number, kNoUse},
+    {HashName("picture"), 0, Word_Picture, Place_Anywhere, Form_OwnRule, kNoUse},
+    // Values, of an item or a key.
+    {HashName("anchor"), 0, Word_Anchor, Place_Values, Form_Bindables3, kNoUse},
+    {HashName("position"), 0, Word_Position, Place_Values, Form_Bindables3, kNoUse},
+    {HashName("static_offset"), 0, Word_StaticOffset, Place_Values, Form_Offset, kNoUse},
+    {HashName("size"), 0, Word_Size, Place_Values, Form_Bindables3, kNoUse},
+    {HashName("uv"), 0, Word_Uv, Place_Values, Form_Bindables4, kNoUse},
+    {HashName("color"), 0, Word_Color, Place_Values, Form_Colour, kNoUse},
+    {HashName("scale"), 0, Word_Scale, Place_Values, Form_BindableNumber, kNoUse},
+    {HashName("alpha"), 0, Word_Alpha, Place_Values, Form_BindableNumber, kNoUse},
+    {HashName("rotation"), 0, Word_Rotation, Place_Values, Form_BindableNumber, kNoUse},
+    {HashName("scissor"), 0, Word_Scissor, Place_Values, Form_Bindables4, kNoUse},
+    {HashName("start_angle"), 0, Word_StartAngle, Place_Values, Form_BindableNumber, kNoUse},
+    {HashName("end_angle"), 0, Word_EndAngle, Place_Values, Form_BindableNumber, kNoUse},
+    {HashName("master_volume"), 0, Word_MasterVolume, Place_Values, Form_BindableNumber, kNoUse},
+    {HashName("music_volume"), 0, Word_MusicVolume, Place_Values, Form_BindableNumber, kNoUse},
+    {HashName("halign"), 0, Word_HAlign, Place_Values, Form_OwnRule, kNoUse},
+    {HashName("valign"), 0, Word_VAlign, Place_Values, Form_OwnRule, kNoUse},
+};
+
+// The element with this name's hash, or null for a name outside the vocabulary.
+const LayoutElement *FindElement(NameHash h)
+{
+    for (const LayoutElement &element : kElements) {
+        if (element.name == h || (element.designHash != 0 && element.designHash == h)) {
+            return &element;
+        }
+    }
+    return nullptr;
+}
 
 float Number(const char *text)
 {
@@ -170,7 +285,24 @@ bool LayoutFromXML::Load(Layout *layout, const char *path, Diagnostics *check)
     return true;
 }
 
+bool LayoutFromXML::ListNames(const char *path, Diagnostics &names)
+{
+    StringDyn text;
+    if (path == nullptr || !text.LoadFromFile(path, kFileLimit_Text)) {
+        names.Problem(Severity_Error, 0, "cannot be read");
+        return false;
+    }
+    Layout layout(nullptr, nullptr);
+    Read(&layout, text, &names, path, false);
+    return true;
+}
+
 bool LayoutFromXML::LoadText(Layout *layout, StringDyn &text, Diagnostics *check, const char *path)
+{
+    return Read(layout, text, check, path, true);
+}
+
+bool LayoutFromXML::Read(Layout *layout, StringDyn &text, Diagnostics *check, const char *path, bool prepare)
 {
     if (layout == nullptr) {
         return false;
@@ -201,7 +333,9 @@ bool LayoutFromXML::LoadText(Layout *layout, StringDyn &text, Diagnostics *check
     if (check != nullptr) {
         reader.CheckFinished();
     }
-    layout->Prepare();
+    if (prepare) {
+        layout->Prepare();
+    }
     return whole;
 }
 
@@ -234,20 +368,20 @@ void LayoutFromXML::HandlerSound(unsigned index, const StringDyn &value)
     m_animationItem->touchable = true;
 }
 
-bool LayoutFromXML::ValueElement(NameHash h, const StringDyn &value)
+bool LayoutFromXML::ValueElement(const LayoutElement &element, const StringDyn &value)
 {
     Layout_Values &target = *m_target;
     const char *text = value.CStr();
-    switch (h) {
-    case kAnchor:
+    switch (element.word) {
+    case Word_Anchor:
         BindableList(target.anchor, 3, value);
         target.Mark(Layout_ValueKind_Anchor);
         return true;
-    case kPosition:
+    case Word_Position:
         BindableList(target.position, 3, value);
         target.Mark(Layout_ValueKind_Position);
         return true;
-    case kStaticOffset: {
+    case Word_StaticOffset: {
         float offset[3] = {0.0f, 0.0f, 0.0f};
         std::sscanf(text, "%f,%f,%f", &offset[0], &offset[1], &offset[2]);
         if (m_animationItem != nullptr && !target.Has(Layout_ValueKind_Position)) {
@@ -262,54 +396,54 @@ bool LayoutFromXML::ValueElement(NameHash h, const StringDyn &value)
         target.Mark(Layout_ValueKind_Position);
         return true;
     }
-    case kSize:
+    case Word_Size:
         BindableList(target.size, 3, value);
         target.Mark(Layout_ValueKind_Size);
         return true;
-    case kUv:
+    case Word_Uv:
         BindableList(target.uv, 4, value);
         target.Mark(Layout_ValueKind_Uv);
         return true;
-    case kColor:
+    case Word_Color:
         Colour(target.colour, text);
         target.Mark(Layout_ValueKind_Color);
         return true;
-    case kScale:
+    case Word_Scale:
         BindableNumber(target.scale, text, value.Length());
         target.Mark(Layout_ValueKind_Scale);
         return true;
-    case kAlpha:
+    case Word_Alpha:
         BindableNumber(target.alpha, text, value.Length());
         target.Mark(Layout_ValueKind_Alpha);
         return true;
-    case kRotation:
+    case Word_Rotation:
         BindableNumber(target.rotation, text, value.Length());
         target.Mark(Layout_ValueKind_Rotation);
         return true;
-    case kScissor:
+    case Word_Scissor:
         BindableList(target.scissor, 4, value);
         target.Mark(Layout_ValueKind_Scissor);
         return true;
-    case kStartAngle:
+    case Word_StartAngle:
         BindableNumber(target.startAngle, text, value.Length());
         target.Mark(Layout_ValueKind_StartAngle);
         return true;
-    case kEndAngle:
+    case Word_EndAngle:
         BindableNumber(target.endAngle, text, value.Length());
         target.Mark(Layout_ValueKind_EndAngle);
         return true;
-    case kMasterVolume:
+    case Word_MasterVolume:
         BindableNumber(target.masterVolume, text, value.Length());
         target.Mark(Layout_ValueKind_MasterVolume);
         return true;
-    case kMusicVolume:
+    case Word_MusicVolume:
         BindableNumber(target.musicVolume, text, value.Length());
         target.Mark(Layout_ValueKind_MusicVolume);
         return true;
-    case kHAlign:
+    case Word_HAlign:
         target.halign = HashName(text);
         return true;
-    case kVAlign:
+    case Word_VAlign:
         target.valign = HashName(text);
         return true;
     default:
@@ -319,18 +453,21 @@ bool LayoutFromXML::ValueElement(NameHash h, const StringDyn &value)
 
 bool LayoutFromXML::OnElementStart(StringView name, const StringPairs &attributes)
 {
-    const NameHash h = name.Hash();
+    const LayoutElement *element = FindElement(name.Hash());
     ++m_depth;
     if (m_check != nullptr) {
-        StringDyn element;
-        name.CopyTo(element);
-        CheckElement(h, element, attributes);
+        StringDyn written;
+        name.CopyTo(written);
+        CheckElement(element, written, attributes);
+    }
+    if (element == nullptr) {
+        return true;
     }
     const StringDyn &id = attributes.Get("id", 2);
     const StringDyn &value = attributes.Get("value", 5);
 
-    switch (h) {
-    case kItem:
+    switch (element->word) {
+    case Word_Item:
         if (m_animation != nullptr && !value.IsEmpty()) {
             // An animation item for an item defined earlier; a name that no
             // earlier item has leaves no animation item current.
@@ -344,76 +481,73 @@ bool LayoutFromXML::OnElementStart(StringView name, const StringPairs &attribute
             m_target = m_item != nullptr ? &m_item->values : nullptr;
         }
         return true;
-    case kAnimation:
+    case Word_Animation:
         m_animation = m_layout->AddAnimation(HashName(id.CStr()));
         return true;
-    case kIf:
-    case kIfNot:
+    case Word_If:
+    case Word_IfNot:
         if (m_animationItem != nullptr) {
             m_block = m_animationItem->AddBlock();
             if (m_block != nullptr) {
                 m_block->condition = id.IsEmpty() ? 0 : HashName(id.CStr());
                 m_block->compared.Assign(value);
-                m_block->mode = h == kIf ? 0 : 1;
+                m_block->mode = element->word == Word_If ? 0 : 1;
             }
         }
         return true;
-    case kKey:
+    case Word_Key:
         if (CurrentOrNewBlock() != nullptr) {
             m_key = m_block->AddKey(Seconds(value.CStr()), m_interpolation);
             m_target = m_key != nullptr ? &m_key->values : nullptr;
         }
         return true;
-    case kInterpolation:
+    case Word_Interpolation:
         m_interpolation = HashName(value.CStr());
         return true;
-    case kOnEnter:
+    case Word_OnEnter:
         Handler(0, id, value);
         return true;
-    case kOnLeave:
+    case Word_OnLeave:
         Handler(1, id, value);
         return true;
-    case kOnClick:
+    case Word_OnClick:
         Handler(2, id, value);
         return true;
-    case kEnterSound:
+    case Word_EnterSound:
         HandlerSound(0, value);
         return true;
-    case kLeaveSound:
+    case Word_LeaveSound:
         HandlerSound(1, value);
         return true;
-    case kClickSound:
+    case Word_ClickSound:
         HandlerSound(2, value);
         return true;
-    case kKeepPress:
-    case kKeepPressHash:
+    case Word_KeepPress:
         if (m_animationItem != nullptr) {
             m_animationItem->leaveTracking = false;
         }
         return true;
-    case kTimeCap:
-    case kTimeCapHash:
+    case Word_TimeCap:
         if (m_animation != nullptr) {
             m_animation->timeCap = Seconds(value.CStr());
         }
         return true;
-    case kRewind:
+    case Word_Rewind:
         if (CurrentOrNewBlock() != nullptr) {
             m_block->rewind = true;
         }
         return true;
-    case kResume:
-    case kResumeHash:
+    case Word_Resume:
         if (CurrentOrNewBlock() != nullptr) {
             m_block->startFromLastTime = true;
         }
         return true;
-    case kSideKey:
+    case Word_SideKey:
         if (CurrentOrNewBlock() != nullptr) {
             m_block->leaveBlendTime = Seconds(value.CStr());
         }
         return true;
-    case kSetVar:
+    case Word_SetVar:
         if (m_key != nullptr) {
             Layout_Variable *expression = new Layout_Variable;
             expression->name = HashName(id.CStr());
@@ -426,7 +560,7 @@ bool LayoutFromXML::OnElementStart(StringView name, const StringPairs &attribute
             m_layout->SetVariable(HashName(id.CStr()), value.CStr());
         }
         return true;
-    case kModVar:
+    case Word_ModVar:
         if (m_key != nullptr) {
             Layout_Variable *expression = new Layout_Variable;
             expression->name = HashName(id.CStr());
@@ -436,38 +570,37 @@ bool LayoutFromXML::OnElementStart(StringView name, const StringPairs &attribute
             }
         }
         return true;
-    case kTimeOffset:
+    case Word_TimeOffset:
         if (m_key != nullptr) {
             m_key->timeOffset = Seconds(value.CStr());
         }
         return true;
-    case kChangeAnimation:
+    case Word_ChangeAnimation:
         if (m_key != nullptr) {
             m_key->animation.Assign(value);
         }
         return true;
-    case kToFront:
+    case Word_ToFront:
         if (m_key != nullptr) {
             m_key->toFront = true;
         }
         return true;
-    case kSound:
+    case Word_Sound:
         if (m_key != nullptr) {
             m_key->sound = HashName(value.CStr());
         }
         return true;
-    case kMusic:
+    case Word_Music:
         if (m_key != nullptr) {
             m_key->music = HashName(value.CStr());
         }
         return true;
-    case kGlideTime:
-    case kGlideTimeHash:
+    case Word_GlideTime:
         if (m_key != nullptr) {
             m_key->smoothing = Seconds(value.CStr());
         }
         return true;
-    case kCoords: {
+    case Word_Coords: {
         float rect[4];
         for (unsigned i = 0; i < 4; ++i) {
             rect[i] = m_layout->Coordinates()[i];
@@ -476,32 +609,32 @@ bool LayoutFromXML::OnElementStart(StringView name, const StringPairs &attribute
         m_layout->SetCoordinates(rect);
         return true;
     }
-    case kFont:
+    case Word_Font:
         if (m_item != nullptr) {
             m_item->fontName = HashName(value.CStr());
         }
         return true;
-    case kModel:
+    case Word_Model:
         if (m_item != nullptr) {
             m_item->modelName = HashName(value.CStr());
         }
         return true;
-    case kText:
+    case Word_Text:
         if (m_item != nullptr) {
             m_item->text.Assign(value);
         }
         return true;
-    case kOpaque:
+    case Word_Opaque:
         if (m_item != nullptr) {
             m_item->flags |= Layout_Item::kFlagOpaque;
         }
         return true;
-    case kCharWidth:
+    case Word_CharWidth:
         if (m_item != nullptr) {
             m_item->charWidth = Number(value.CStr());
         }
         return true;
-    case kPicture:
+    case Word_Picture:
         if (m_target == nullptr || (m_item != nullptr && m_target == &m_item->values && value[0] != '$')) {
             if (m_item != nullptr) {
                 m_item->pictureName = HashName(value.CStr());
@@ -514,28 +647,31 @@ bool LayoutFromXML::OnElementStart(StringView name, const StringPairs &attribute
         break;
     }
     if (m_target != nullptr) {
-        ValueElement(h, value);
+        ValueElement(*element, value);
     }
     return true;
 }
 
 bool LayoutFromXML::OnElementEnd(StringView name)
 {
-    const NameHash h = name.Hash();
+    const LayoutElement *element = FindElement(name.Hash());
     --m_depth;
-    switch (h) {
-    case kIf:
-    case kIfNot:
+    if (element == nullptr) {
+        return true;
+    }
+    switch (element->word) {
+    case Word_If:
+    case Word_IfNot:
         m_block = nullptr;
         break;
-    case kKey:
+    case Word_Key:
         m_key = nullptr;
         m_target = nullptr;
         break;
-    case kAnimation:
+    case Word_Animation:
         m_animation = nullptr;
         break;
-    case kItem:
+    case Word_Item:
         m_unresolvedItem = false;
         if (m_animationItem != nullptr) {
             m_animationItem->values.CopyFrom(m_animationItem->GetItem()->baseValues);
@@ -647,7 +783,7 @@ bool IsOneOf(NameHash h, std::initializer_list<NameHash> names)
 
 } // namespace
 
-void LayoutFromXML::CheckElement(NameHash h, const StringDyn &name, const StringPairs &attributes)
+void LayoutFromXML::CheckElement(const LayoutElement *known, const StringDyn &name, const StringPairs &attributes)
 {
     Diagnostics *check = m_check;
     const int line = SourceLine();
@@ -663,208 +799,146 @@ void LayoutFromXML::CheckElement(NameHash h, const StringDyn &name, const String
                             attribute.CStr());
         }
     }
+    if (known == nullptr) {
+        check->Problemf(Severity_Error, line, "unknown element <%s>", element);
+        return;
+    }
     const StringDyn &id = attributes.Get("id", 2);
     const StringDyn &value = attributes.Get("value", 5);
     const char *text = value.CStr();
 
-    enum Needs { Nothing, AnItem, AnAnimation, AnAnimationItem, AKey, ValuesTarget };
-    Needs needs = Nothing;
-    switch (h) {
-    case kItem:
-        if (m_animation != nullptr && !value.IsEmpty()) {
-            m_unresolvedItem = m_layout->FindItem(HashName(text)) == nullptr;
-            if (m_unresolvedItem) {
-                check->Problemf(Severity_Error, line, "<item>: no item '%s' is defined above this animation", text);
-            }
-        } else if (id.IsEmpty()) {
-            check->Problemf(Severity_Error, line,
-                            "<item> needs an id (or, inside an animation, a value naming an item)");
-        }
+    LayoutPlace place = known->place;
+    switch (known->form) {
+    case Form_None:
         break;
-    case kAnimation:
-        if (id.IsEmpty()) {
-            check->Problemf(Severity_Error, line, "<animation> needs an id");
-        }
+    case Form_Number:
+    case Form_BindableNumber:
+        CheckNumberPiece(check, element, text, value.Length(), known->form == Form_BindableNumber, line);
         break;
-    case kIf:
-    case kIfNot:
-        needs = AnAnimationItem;
-        if (!id.IsEmpty()) {
-            check->Uses(NameUse_VariableRead, id.CStr(), line);
-        }
-        break;
-    case kKey:
-        needs = AnAnimationItem;
-        CheckNumberPiece(check, element, text, value.Length(), false, line);
-        if (Number(text) < 0.0f) {
-            check->Problemf(Severity_Error, line, "<key> goes back in time: a key's value is the seconds after the "
-                                                  "previous key, not below 0 (%s)",
-                            text);
-        }
-        break;
-    case kInterpolation:
-        if (!IsOneOf(HashName(text), {HashName("lerp"), HashName("hard"), HashName("sqr"), HashName("sin"),
-                                      HashName("sin2"), HashName("cos"), HashName("cos2")})) {
-            check->Problemf(Severity_Error, line, "<interpolation>: unknown curve '%s'", text);
-        }
-        break;
-    case kOnEnter:
-    case kOnLeave:
-    case kOnClick:
-        needs = AnAnimationItem;
-        NoteWrite(check, element, id, text, line);
-        break;
-    case kEnterSound:
-    case kLeaveSound:
-    case kClickSound:
-        needs = AnAnimationItem;
-        check->Uses(NameUse_Sound, text, line);
-        break;
-    case kKeepPress:
-    case kKeepPressHash:
-    case kRewind:
-    case kResume:
-    case kResumeHash:
-        needs = AnAnimationItem;
-        break;
-    case kSideKey:
-        needs = AnAnimationItem;
-        CheckNumberPiece(check, element, text, value.Length(), false, line);
-        break;
-    case kTimeCap:
-    case kTimeCapHash:
-        needs = AnAnimation;
-        CheckNumberPiece(check, element, text, value.Length(), false, line);
-        break;
-    case kSetVar:
-    case kModVar:
-        needs = h == kModVar ? AKey : Nothing;
-        NoteWrite(check, element, id, text, line);
-        break;
-    case kTimeOffset:
-    case kGlideTime:
-    case kGlideTimeHash:
-        needs = AKey;
-        CheckNumberPiece(check, element, text, value.Length(), false, line);
-        break;
-    case kChangeAnimation:
-        needs = AKey;
-        if (text[0] == '$') {
-            NoteReads(check, text, line);
-        } else {
-            NamedLine *target = new NamedLine{value, line};
-            if (m_animationTargets.Add(target) == 0) {
-                delete target;
-            }
-        }
-        break;
-    case kToFront:
-        needs = AKey;
-        break;
-    case kSound:
-    case kMusic:
-        needs = AKey;
-        check->Uses(h == kSound ? NameUse_Sound : NameUse_Music, text, line);
-        break;
-    case kCoords:
+    case Form_Numbers4:
         CheckList(check, element, value, 4, false, line);
         break;
-    case kFont:
-    case kModel:
-        needs = AnItem;
-        check->Uses(h == kFont ? NameUse_Font : NameUse_Model, text, line);
-        break;
-    case kText:
-        needs = AnItem;
-        if (text[0] == '$') {
-            NoteReads(check, text, line);
-        }
-        break;
-    case kOpaque:
-        needs = AnItem;
-        break;
-    case kCharWidth:
-        needs = AnItem;
-        CheckNumberPiece(check, element, text, value.Length(), false, line);
-        break;
-    case kPicture:
-        if (m_target == nullptr && m_item == nullptr) {
-            needs = AnItem;
-        } else if (text[0] == '$') {
-            NoteReads(check, text, line);
-        } else {
-            check->Uses(NameUse_Texture, text, line);
-        }
-        break;
-    case kAnchor:
-    case kPosition:
-    case kSize:
-        needs = ValuesTarget;
-        CheckList(check, element, value, 3, true, line);
-        break;
-    case kStaticOffset:
-        needs = ValuesTarget;
+    case Form_Offset:
         CheckList(check, element, value, 3, false, line);
         break;
-    case kUv:
-    case kScissor:
-        needs = ValuesTarget;
-        CheckList(check, element, value, 4, true, line);
+    case Form_Bindables3:
+    case Form_Bindables4:
+        CheckList(check, element, value, known->form == Form_Bindables3 ? 3 : 4, true, line);
         break;
-    case kColor:
-        needs = ValuesTarget;
+    case Form_Colour:
         if (!IsColourText(text)) {
             check->Problemf(Severity_Error, line, "<color>: '%s' is not a colour (#rrggbb or #rrggbbaa)", text);
         }
         break;
-    case kScale:
-    case kAlpha:
-    case kRotation:
-    case kStartAngle:
-    case kEndAngle:
-    case kMasterVolume:
-    case kMusicVolume:
-        needs = ValuesTarget;
-        CheckNumberPiece(check, element, text, value.Length(), true, line);
+    case Form_Writes:
+        NoteWrite(check, element, id, text, line);
         break;
-    case kHAlign:
-    case kVAlign: {
-        needs = ValuesTarget;
-        const NameHash a = HashName(text);
-        const bool known = h == kHAlign ? IsOneOf(a, {kAlignLeft, kAlignCenter, kAlignRight})
-                                        : IsOneOf(a, {kAlignTop, kAlignCenter, kAlignBottom});
-        if (!known) {
-            check->Problemf(Severity_Error, line, "<%s>: unknown alignment '%s'", element, text);
+    case Form_ReadsId:
+        if (!id.IsEmpty()) {
+            check->Uses(NameUse_VariableRead, id.CStr(), line);
+        }
+        break;
+    case Form_Resource:
+        check->Uses(known->uses, text, line);
+        break;
+    case Form_OwnRule:
+        switch (known->word) {
+        case Word_Item:
+            if (m_animation != nullptr && !value.IsEmpty()) {
+                m_unresolvedItem = m_layout->FindItem(HashName(text)) == nullptr;
+                if (m_unresolvedItem) {
+                    check->Problemf(Severity_Error, line, "<item>: no item '%s' is defined above this animation",
+                                    text);
+                }
+            } else if (id.IsEmpty()) {
+                check->Problemf(Severity_Error, line,
+                                "<item> needs an id (or, inside an animation, a value naming an item)");
+            }
+            break;
+        case Word_Animation:
+            if (id.IsEmpty()) {
+                check->Problemf(Severity_Error, line, "<animation> needs an id");
+            }
+            break;
+        case Word_Key:
+            CheckNumberPiece(check, element, text, value.Length(), false, line);
+            if (Number(text) < 0.0f) {
+                check->Problemf(Severity_Error, line,
+                                "<key> goes back in time: a key's value is the seconds after the "
+                                "previous key, not below 0 (%s)",
+                                text);
+            }
+            break;
+        case Word_Interpolation:
+            if (!IsOneOf(HashName(text), {HashName("lerp"), HashName("hard"), HashName("sqr"), HashName("sin"),
+                                          HashName("sin2"), HashName("cos"), HashName("cos2")})) {
+                check->Problemf(Severity_Error, line, "<interpolation>: unknown curve '%s'", text);
+            }
+            break;
+        case Word_ChangeAnimation:
+            if (text[0] == '$') {
+                NoteReads(check, text, line);
+            } else {
+                NamedLine *target = new NamedLine{value, line};
+                if (m_animationTargets.Add(target) == 0) {
+                    delete target;
+                }
+            }
+            break;
+        case Word_Text:
+            if (text[0] == '$') {
+                NoteReads(check, text, line);
+            }
+            break;
+        case Word_Picture:
+            // An item's own picture, or one a key or an item's values switch to.
+            if (m_target == nullptr && m_item == nullptr) {
+                place = Place_Item;
+            } else if (text[0] == '$') {
+                NoteReads(check, text, line);
+            } else {
+                check->Uses(NameUse_Texture, text, line);
+            }
+            break;
+        case Word_HAlign:
+        case Word_VAlign: {
+            const NameHash a = HashName(text);
+            const bool horizontal = known->word == Word_HAlign;
+            const bool found = horizontal ? IsOneOf(a, {kAlignLeft, kAlignCenter, kAlignRight})
+                                          : IsOneOf(a, {kAlignTop, kAlignCenter, kAlignBottom});
+            if (!found) {
+                check->Problemf(Severity_Error, line, "<%s>: unknown alignment '%s'", element, text);
+            }
+            break;
+        }
+        default:
+            break;
         }
         break;
     }
-    default:
-        check->Problemf(Severity_Error, line, "unknown element <%s>", element);
-        return;
-    }
 
-    const char *place = nullptr;
-    switch (needs) {
-    case AnItem:
-        place = m_item == nullptr ? "an item definition" : nullptr;
+    const char *where = nullptr;
+    switch (place) {
+    case Place_Item:
+        where = m_item == nullptr ? "an item definition" : nullptr;
         break;
-    case AnAnimation:
-        place = m_animation == nullptr ? "an animation" : nullptr;
+    case Place_Animation:
+        where = m_animation == nullptr ? "an animation" : nullptr;
         break;
-    case AnAnimationItem:
-        place = m_animationItem == nullptr ? "an item inside an animation" : nullptr;
+    case Place_AnimationItem:
+        where = m_animationItem == nullptr ? "an item inside an animation" : nullptr;
         break;
-    case AKey:
-        place = m_key == nullptr ? "a key" : nullptr;
+    case Place_Key:
+        where = m_key == nullptr ? "a key" : nullptr;
         break;
-    case ValuesTarget:
-        place = m_target == nullptr ? "an item definition or a key" : nullptr;
+    case Place_Values:
+        where = m_target == nullptr ? "an item definition or a key" : nullptr;
         break;
-    case Nothing:
+    case Place_Anywhere:
         break;
     }
-    if (place != nullptr && !m_unresolvedItem) {
-        check->Problemf(Severity_Error, line, "<%s> is ignored here: it belongs inside %s", element, place);
+    if (where != nullptr && !m_unresolvedItem) {
+        check->Problemf(Severity_Error, line, "<%s> is ignored here: it belongs inside %s", element, where);
     }
 }
 

@@ -14,6 +14,7 @@ class Layout_Item;
 class Layout_Animation;
 class Layout_AnimationItem;
 class Layout_If;
+struct LayoutElement;
 struct Layout_Key;
 struct Layout_Values;
 
@@ -35,6 +36,10 @@ public:
     // document keeps what was read before the fault, is told to `check` or
     // reported once naming `path`, and answers false.
     static bool LoadText(Layout *layout, StringDyn &text, Diagnostics *check = nullptr, const char *path = nullptr);
+    // Tells `names` every resource and variable name the file at `path`
+    // uses, in the order the file uses them, with the problems a check
+    // finds; loads none of the resources. Answers whether the file was read.
+    static bool ListNames(const char *path, Diagnostics &names);
 
     bool OnElementStart(StringView name, const StringPairs &attributes) override;
     bool OnElementEnd(StringView name) override;
@@ -42,15 +47,17 @@ public:
 
 private:
     explicit LayoutFromXML(Layout *layout);
+    // LoadText; `prepare` fetches the items' resources at the end.
+    static bool Read(Layout *layout, StringDyn &text, Diagnostics *check, const char *path, bool prepare);
     // Checking: the written line of the tag being read, the element's own
     // checks (made before it acts) and those that need the whole file.
     int SourceLine() const { return m_lines.SourceLine(Line()); }
-    void CheckElement(NameHash h, const StringDyn &name, const StringPairs &attributes);
+    void CheckElement(const LayoutElement *known, const StringDyn &name, const StringPairs &attributes);
     void CheckFinished();
     // The condition block that block flags go to, made unconditional when none is current.
     Layout_If *CurrentOrNewBlock();
-    // Elements that write into the values target; answers whether `h` was one.
-    bool ValueElement(NameHash h, const StringDyn &value);
+    // Elements that write into the values target; answers whether `element` was one.
+    bool ValueElement(const LayoutElement &element, const StringDyn &value);
     // Elements that store touch handlers and their sounds.
     void Handler(unsigned index, const StringDyn &id, const StringDyn &value);
     void HandlerSound(unsigned index, const StringDyn &value);

@@ -382,7 +382,7 @@ int main()
 
     g_host.manager = Tolva::GameManager::Instance();
     // In a browser the players share a phone (or a tablet): the texts say so.
-    g_host.manager->SetHostVariable("device", "phone");
+    g_host.manager->SetHostVariable(Snapmaw::kDeviceVariable, "phone");
     Snapmaw::RegisterScreens(g_host.manager);
     if (!g_host.manager->GetSoundManager()->IsOpen()) {
         Tolva::Report(nullptr, "this browser offers no audio; the game runs muted");

@@ -14,12 +14,12 @@ The music is no package: each song is a file of its own that the page's
 <audio> streams. Every package and song carries the first 16 hex digits of
 its SHA-256 in its name, so that a server may let browsers keep it for good.
 
-Which layouts a screen loads and what the splash loads ahead are read from
-the game's own code (the LoadLayout calls of Quillon::Enter and
-MainMenu::Enter, and the list the splash hands to LoadAhead); what a layout
-or a model shows, from the layout and model files, by res.xml's names.
+The splash's layout and what the splash loads ahead for the menu come from
+the game's own lists (start-content.txt, which the desktop build writes from
+game/StartContent.h); what a layout or a model shows, from the layout and
+model files, by res.xml's names.
 
-Usage: split-content.py <content folder> <game source folder> <output folder>
+Usage: split-content.py <content folder> <start-content.txt> <output folder>
 """
 import hashlib
 import json
@@ -52,31 +52,19 @@ def listing(folder):
     return found
 
 
-def function_body(source, signature):
-    start = source.find(signature)
-    if start < 0:
-        return ''
-    end = source.find('\n}\n', start)
-    return source[start:end if end > 0 else len(source)]
-
-
-def screen_needs(game):
-    """The splash's layouts, the menu's layouts and the names the splash loads ahead."""
-    screens = read(os.path.join(game, 'Screens.cpp'))
-    menus = read(os.path.join(game, 'MenuScreens.cpp'))
-    layout = re.compile(r'"([A-Za-z0-9_]+\.xml)"')
-    splash_enter = function_body(screens, 'bool Quillon::Enter()')
-    splash = layout.findall(splash_enter)
-    menu = layout.findall(function_body(menus, 'bool MainMenu::Enter()'))
-    ahead = []
-    # The list handed to LoadAhead: a named array of strings, or strings in place.
-    for array in re.findall(r'LoadAhead\(\s*([A-Za-z_][A-Za-z0-9_]*)', splash_enter):
-        match = re.search(re.escape(array) + r'\[\]\s*=\s*\{(.*?)\};', screens, re.S)
-        if match:
-            ahead += re.findall(r'"([^"]+)"', match.group(1))
+def screen_needs(start_list):
+    """The splash's layouts and what the menu needs first, as the game lists them
+    (start-content.txt, written by the desktop build's start_content)."""
+    splash, menu = [], []
+    for line in read(start_list).splitlines():
+        stage, _, name = line.partition(' ')
+        if stage == 'splash':
+            splash.append(name)
+        elif stage == 'menu':
+            menu.append(name)
     if not splash or not menu:
-        sys.exit('split-content.py: the splash\'s or the menu\'s layouts were not found in the game\'s code')
-    return splash, menu, ahead
+        sys.exit('split-content.py: %s names no splash or no menu content' % start_list)
+    return splash, menu
 
 
 def layout_names(path):
@@ -132,10 +120,10 @@ def hashed(name, data):
 def main():
     if len(sys.argv) != 4:
         sys.exit(__doc__)
-    folder, game, out = sys.argv[1:]
+    folder, start_list, out = sys.argv[1:]
     resources = listing(folder)
     music = {file_name for section, file_name in resources.values() if section == 'music'}
-    splash_layouts, menu_layouts, ahead = screen_needs(game)
+    splash_layouts, menu_start = screen_needs(start_list)
 
     # The rest: every file the game can ask for (listed in res.xml, a model's
     # own, a layout or a particle file); a picture no file names stays home.
@@ -147,7 +135,7 @@ def main():
                         (name in known or name.endswith('.xml') or name.endswith('.pfx')))
     order = [
         ('splash', ['res.xml'] + files_of(folder, resources, splash_layouts)),
-        ('menu', files_of(folder, resources, menu_layouts + ahead) + particle_files(folder)),
+        ('menu', files_of(folder, resources, menu_start) + particle_files(folder)),
         ('rest', everything),
     ]
     placed = set(music)

@@ -2,11 +2,13 @@
 // breaks one line of a small clean folder is reported at that file and line.
 #include "engine/app/ContentCheck.h"
 
+#include "engine/data/Settings.h"
 #include "game/ContentNames.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -67,8 +69,38 @@ private:
 TEST(ContentCheck, ShippedContentHasNoProblem)
 {
     std::vector<ContentProblem> problems;
-    EXPECT_EQ(Tolva::CheckContentFolder("res", Snapmaw::kContentNames, problems), Tolva::kContentClean);
+    EXPECT_EQ(Tolva::CheckContentFolder("res", Snapmaw::CodeContentNames(), problems), Tolva::kContentClean);
     EXPECT_TRUE(problems.empty()) << Describe(problems);
+}
+
+// The names the code spells at run time (one per switch of the settings, one
+// per number of a family) are all in the checker's list, each once.
+TEST(ContentCheck, TheCheckersListHoldsEveryNameTheCodeSpells)
+{
+    const Tolva::ContentCodeNames &names = Snapmaw::CodeContentNames();
+    std::vector<std::string> listed;
+    for (const char *const *name = names.variables; *name != nullptr; ++name) {
+        listed.push_back(*name);
+    }
+    std::vector<std::string> spelled;
+    Tolva::StringDyn name;
+    for (unsigned bit = 0; bit < Tolva::Settings::kSwitches; ++bit) {
+        Snapmaw::SpellSwitchVariable(bit, name);
+        spelled.push_back(name.CStr());
+    }
+    for (const Snapmaw::NumberedName &family :
+         {Snapmaw::kButtonFillVariables, Snapmaw::kCardXVariables, Snapmaw::kCardYVariables}) {
+        for (unsigned i = 0; i < family.count; ++i) {
+            family.Spell(i, name);
+            spelled.push_back(name.CStr());
+        }
+    }
+    spelled.push_back(Snapmaw::kMusicFadeVariable);
+    for (const std::string &variable : spelled) {
+        EXPECT_EQ(std::count(listed.begin(), listed.end(), variable), 1) << variable;
+    }
+    EXPECT_EQ(std::count(listed.begin(), listed.end(), "setting5_is_on"), 1);
+    EXPECT_EQ(std::count(listed.begin(), listed.end(), "posy2"), 1);
 }
 
 TEST(ContentCheck, BaseFixtureIsClean)

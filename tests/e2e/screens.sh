@@ -25,7 +25,14 @@ CARDS_CLOSED=("360 310 green" "360 540 green" "360 770 green")
 OPTION_MULTIPLAYER=(320 490)
 OPTIONS_BACK=(320 860)
 SELECT_ARROW=(320 480)
-TOOTH_POINTS=("451 531" "444 601" "425 694" "413 782" "390 879" "250 879" "227 782" "215 694" "196 601" "189 531")
+# The teeth's touch points ("x y", teeth 0..9) as the build writes them from
+# the crocodile's pose (build/tests/tooth-points.txt unless the test names it).
+TOOTH_POINTS_FILE="${SNAPMAW_TOOTH_POINTS:-$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)/build/tests/tooth-points.txt}"
+if [ ! -s "$TOOTH_POINTS_FILE" ]; then
+  echo "no tooth points in $TOOTH_POINTS_FILE: build the target tooth_points_file" >&2
+  exit 1
+fi
+mapfile -t TOOTH_POINTS <"$TOOTH_POINTS_FILE"
 
 # The jaw has snapped shut on a picture.
 e2e_bitten() {

@@ -4,6 +4,8 @@
 #include "engine/app/GameManager.h"
 #include "engine/core/Input.h"
 #include "engine/core/Util.h"
+#include "engine/data/PathBuilder.h"
+#include "engine/data/Resources.h"
 #include "engine/layout/Layout.h"
 
 #include <gtest/gtest.h>
@@ -474,6 +476,48 @@ TEST_F(GameManagerTest, ContentLoadedAheadOutlivesTheSwitchUntilTheNextScreenHas
     manager->RequestState(0);
     manager->Tick();
     EXPECT_EQ(entry->LoadedObject(), nullptr);
+}
+
+TEST_F(GameManagerTest, ALayoutLoadedAheadGivesItsResourcesOnceAndLoadsNoneAtOnce)
+{
+    char folder[] = "/tmp/snapmaw-ahead-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string root = std::string(folder) + "/";
+    TestSupport::ResourceFolder::Write(root + "shape.obj", "o tri\nv 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n");
+    TestSupport::ResourceFolder::Write(root + "layout_next.xml",
+                                       "<layout><item id=\"a\"><model value=\"shape\"/></item>"
+                                       "<item id=\"b\"><model value=\"shape\"/><alpha value=\"$level\"/></item>"
+                                       "<animation id=\"main\"><item value=\"a\"><key value=\"0\">"
+                                       "<sound value=\"not-listed\"/><setvar id=\"done\" value=\"1\"/>"
+                                       "</key></item></animation></layout>");
+    manager->GetResources()->Add(
+        ResourceParser::MakeEntry(ResourceKind_Model, HashName("shape"), (root + "shape.obj").c_str()));
+    PathBuilder *paths = PathBuilder::Instance();
+    const std::string resources = paths->Prefix(PathKind_Resource).CStr();
+    paths->SetPrefix(PathKind_Resource, root.c_str());
+    struct Cleanup {
+        const char *folder;
+        std::string resources;
+        ~Cleanup()
+        {
+            PathBuilder::Instance()->SetPrefix(PathKind_Resource, resources.c_str());
+            Resources::Instance()->Clear();
+            std::filesystem::remove_all(folder);
+        }
+    } cleanup{folder, resources};
+    const Resource *entry = manager->GetResources()->Find(HashName("shape"));
+
+    Add(0);
+    manager->Tick();
+    manager->LoadAheadLayout("layout_next.xml");
+    manager->LoadAheadLayout("layout_missing.xml");
+    // The model once and the sound; no variable, and nothing loaded yet.
+    EXPECT_EQ(manager->AheadPending(), 2u);
+    EXPECT_EQ(entry->LoadedObject(), nullptr);
+    manager->Draw();
+    manager->Tick();
+    ASSERT_NE(entry->LoadedObject(), nullptr);
+    EXPECT_EQ(entry->LoadedObject()->RefCount(), 2);
 }
 
 TEST_F(GameManagerTest, DeferredSoundDeviceOpensAfterTheFirstDrawnFrame)

@@ -21,8 +21,13 @@ const GAME = [[320, 200, 'green'], [320, 300, 'green'], [320, 700, 'red']];
 const BITE_POINTS = [[320, 700], [320, 800]];
 const DECISION = [[150, 640, 'green'], [150, 750, 'orange']];
 const DECISION_MENU_BUTTON = [320, 860];
-const TEETH = [[451, 531], [444, 601], [425, 694], [413, 782], [390, 879],
-               [250, 879], [227, 782], [215, 694], [196, 601], [189, 531]];
+// The teeth's touch points (0..9), "x y" a line, as the desktop build writes
+// them from the crocodile's pose (build/tests/tooth-points.txt unless the
+// test names the file).
+const TOOTH_POINTS_FILE = process.env.SNAPMAW_TOOTH_POINTS ||
+  path.join(__dirname, '..', '..', 'build', 'tests', 'tooth-points.txt');
+const TEETH = fs.readFileSync(TOOTH_POINTS_FILE, 'utf8').trim().split('\n')
+  .map((line) => line.trim().split(/\s+/).map(Number));
 
 // The same names for colours as tests/e2e/lib.sh gives, and grey besides: the
 // off switch's own colour, slightly bluish, which a green switch fading
