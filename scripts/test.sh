@@ -23,7 +23,8 @@ UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
 echo "== Fuzz targets"
 cmake --preset fuzz >/dev/null
 # Each target with its run count: the GL-backed ones are slower per run.
-fuzz_runs=(data_readers:20000 sound_load:20000 model_load:20000 texture_load:4000 font_load:400 particle_load:3000 layout_load:5000)
+fuzz_runs=(data_readers:20000 sound_load:20000 model_load:20000 texture_load:4000 font_load:400 particle_load:3000 layout_load:5000
+  stb_font:2000 stb_image:20000)
 targets=()
 for entry in "${fuzz_runs[@]}"; do targets+=("fuzz_${entry%%:*}"); done
 cmake --build build-fuzz -j "$jobs" --target "${targets[@]}"

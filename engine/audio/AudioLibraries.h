@@ -1,10 +1,10 @@
-// The audio libraries as the engine calls them. On the desktop OpenAL and
-// GStreamer are opened only when first needed (the sound device opening, a
-// song opening), so the game's start-up does not wait for the loader to map
-// them; their functions are looked up once into a table. A library or a
-// function that is not there is reported once and the game plays without
-// that sound (as without a sound device). In the browser Emscripten links
-// OpenAL in, and the same calls go straight to it.
+// OpenAL as the engine calls it: through a table of its functions that the
+// platform fills (engine/platform/). On the desktop OpenAL is opened only
+// when the sound device first opens, so the game's start-up does not wait
+// for the loader to map it; a library or a function that is not there is
+// reported once and the game plays without sound (as without a sound
+// device). In the browser Emscripten links OpenAL in, and the table holds
+// its functions from the start.
 #pragma once
 
 #include <AL/al.h>
@@ -17,33 +17,6 @@
     X(alDeleteSources) X(alGetSourcei) X(alSourcef) X(alSourcei) X(alSourcePlay) X(alSourceStop) X(alListenerf)
 
 namespace Tolva {
-
-#ifdef TOLVA_WEB
-
-// Each member calls the library's function of the same name directly.
-struct OpenAlFunctions {
-#define TOLVA_OPENAL_DIRECT(name)                                                                                \
-    template <class... Args>                                                                                     \
-    static auto name(Args... args)                                                                               \
-    {                                                                                                            \
-        return ::name(args...);                                                                                  \
-    }
-    TOLVA_OPENAL_FUNCTIONS(TOLVA_OPENAL_DIRECT)
-#undef TOLVA_OPENAL_DIRECT
-};
-
-inline const OpenAlFunctions *OpenAl()
-{
-    static const OpenAlFunctions direct;
-    return &direct;
-}
-
-inline const OpenAlFunctions *OpenAlIfLoaded()
-{
-    return OpenAl();
-}
-
-#else
 
 // Pointers to the library's functions, each typed as its header declares it.
 struct OpenAlFunctions {
@@ -58,21 +31,6 @@ const OpenAlFunctions *OpenAl();
 // The same table once OpenAl has opened the library; null before, without
 // opening anything.
 const OpenAlFunctions *OpenAlIfLoaded();
-
-// The file names the audio libraries are opened under.
-struct AudioLibraryNames {
-    const char *openAl = "libopenal.so.1";
-    const char *gstreamer = "libgstreamer-1.0.so.0";
-    const char *gobject = "libgobject-2.0.so.0";
-    const char *glib = "libglib-2.0.so.0";
-};
-
-// Tests: opens the libraries under these names from now on and forgets the
-// tables found so far (the next call looks again). Only while no sound device
-// and no song is open.
-void UseAudioLibraryNames(const AudioLibraryNames &names);
-
-#endif
 
 // The current OpenAL context; null when there is none or OpenAL is not open.
 inline ALCcontext *CurrentAlContext()

@@ -1,5 +1,5 @@
-// One piece of music: a GStreamer player for a file listed in the resource
-// registry, with its own volume, looping at its end.
+// One piece of music: the platform's player (SongPlayer.h) for a file listed
+// in the resource registry, with its own volume, looping at its end.
 #pragma once
 
 #include "engine/core/Hash.h"
@@ -7,10 +7,9 @@
 #include "engine/data/FileData.h"
 #include "engine/data/Resources.h"
 
-typedef struct _GstElement GstElement;
-typedef struct _GstBus GstBus;
-
 namespace Tolva {
+
+class SongPlayer;
 
 // A volume factor as hundredths of a decibel: 0 or less gives -10000 (silent),
 // 1 or more gives 0, anything between ceil(5000 * log10(v)), never below -10000.
@@ -20,15 +19,16 @@ float VolumeToMillibel(float v);
 double MillibelToGain(long millibel);
 
 // Songs play on the system's automatic audio output. Tests call this before
-// opening songs to play them on another sink element instead (for example
-// "fakesink"), which then runs against the clock as a device would; an empty
-// name or null goes back to the automatic output.
+// opening songs to play them on another GStreamer sink element instead (for
+// example "fakesink"), which then runs against the clock as a device would;
+// an empty name or null goes back to the automatic output. (In the browser
+// songs always play on the page.)
 void UseSongAudioSink(const char *factoryName);
 
 class Song : public RefCounting {
 public:
     explicit Song(NameHash id) : m_id(id) {}
-    ~Song() override { Close(); }
+    ~Song() override;
 
     // Songs take no parameters.
     void SetParams(const ResourceParam (&)[kResourceParams]) {}
@@ -40,7 +40,7 @@ public:
 
     // Builds a stopped player for the file that the resource registry lists
     // under the song's id, and waits (a few seconds at most) until the file
-    // has been recognised. Answers false, closed again, when there is no such
+    // has been recognised where the platform can tell. Answers false, closed again, when there is no such
     // entry, no media framework, or the file cannot be played.
     bool Open();
     // The same for the file at `path` (no registry needed).
@@ -70,8 +70,7 @@ private:
     NameHash m_id;
     float m_volume = 1.0f;
     bool m_loop = true;
-    GstElement *m_player = nullptr;
-    GstBus *m_bus = nullptr;
+    SongPlayer *m_player = nullptr;
     unsigned m_restarts = 0;
 };
 

@@ -1,11 +1,9 @@
 #include "engine/audio/Sound.h"
 #include "engine/audio/AudioLibraries.h"
+#include "engine/audio/PackedSound.h"
 
 #include <climits>
-
-#ifdef TOLVA_WEB
-#include "engine/audio/web/SoundDecodeWeb.h"
-#endif
+#include <vector>
 
 namespace Tolva {
 
@@ -92,15 +90,13 @@ bool ReadWavLayout(const unsigned char *bytes, size_t size, WavLayout &layout)
 
 bool Sound::Load(const unsigned char *bytes, size_t size)
 {
-#ifdef TOLVA_WEB
-    // The browser's content holds the effects compressed: decoded, they are
-    // read as the WAV file they came from.
-    std::vector<unsigned char> decoded;
-    if (DecodeCompressedSound(bytes, size, decoded)) {
-        bytes = decoded.data();
-        size = decoded.size();
+    // Content that holds the effects compressed gives the WAV file they came
+    // from.
+    std::vector<unsigned char> unpacked;
+    if (UnpackSound(bytes, size, unpacked)) {
+        bytes = unpacked.data();
+        size = unpacked.size();
     }
-#endif
     WavLayout wav;
     if (!ReadWavLayout(bytes, size, wav) || CurrentAlContext() == nullptr) {
         return false;

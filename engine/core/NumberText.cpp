@@ -80,7 +80,6 @@ bool ReadShortDecimal(const char *text, double &value, const char *&stop)
 
 double ReadDouble(const char *text, char **end)
 {
-#if defined(TOLVA_WEB)
     double value = 0.0;
     const char *stop = nullptr;
     if (text != nullptr && ReadShortDecimal(text, value, stop)) {
@@ -89,7 +88,6 @@ double ReadDouble(const char *text, char **end)
         }
         return value;
     }
-#endif
     return std::strtod(text, end);
 }
 

@@ -4,11 +4,11 @@
 
 namespace Tolva {
 
-// The same answer and end as std::strtod(text, end) for every text. The
-// browser build's C library reads numbers an order of magnitude slower than
-// the desktop's, and layouts read their variables every frame, so there the
-// usual short numbers ("0.500000") are read directly, exactly as strtod
-// rounds them; everything else goes to strtod.
+// The same answer and end as std::strtod(text, end) for every text. Layouts
+// read their variables every frame, and the browser's C library reads
+// numbers an order of magnitude slower than the desktop's, so the usual
+// short numbers ("0.500000") are read directly, exactly as strtod rounds
+// them; everything else goes to strtod.
 double ReadDouble(const char *text, char **end = nullptr);
 
 // The direct way, for the text from [p, end): an optional sign, then digits

@@ -6,10 +6,7 @@
 #include "engine/graphics/GLContext.h"
 #include "engine/graphics/Renderer.h"
 
-#include <ft2build.h>
-#include FT_FREETYPE_H
-#include FT_GLYPH_H
-#include FT_OUTLINE_H
+#include "engine/graphics/GlyphFace.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -18,10 +15,6 @@ namespace Tolva {
 
 namespace {
 
-// One FreeType library for all fonts, alive while any font is loaded.
-FT_Library g_library = nullptr;
-unsigned g_libraryUsers = 0;
-
 constexpr float kNoLimit = 10000000.0f;
 constexpr float k26Dot6 = 0.015625f;
 constexpr int kGlyphGap = 8;
@@ -29,9 +22,11 @@ constexpr int kGlyphGap = 8;
 // one is left out (it would not fit any atlas anyway).
 constexpr unsigned kMaxGlyphSides = 8;
 
-FT_Face Face(void *face)
+// The size glyphs are drawn at: half as large again as the pixel size they
+// are shown at, so that they stay sharp when scaled up.
+unsigned RasterSize(unsigned pixelSize)
 {
-    return static_cast<FT_Face>(face);
+    return static_cast<unsigned>(static_cast<float>(pixelSize) * 1.5f);
 }
 
 // An alpha texture with the atlas's filtering.
@@ -100,107 +95,39 @@ void Font::ReleaseGL()
         m_atlas = 0;
         delete[] m_ascii;
         m_ascii = nullptr;
-        if (m_face != nullptr) {
-            FT_Done_Face(Face(m_face));
-            m_face = nullptr;
-        }
-        if (g_libraryUsers > 0 && --g_libraryUsers == 0) {
-            FT_Done_FreeType(g_library);
-            g_library = nullptr;
-        }
-        std::free(m_fileBytes);
-        m_fileBytes = nullptr;
+        m_face.reset();
+        m_fileBytes.clear();
     }
     m_atlasSide = 0;
 }
 
-bool Font::Rasterise(int code, Glyph_TextGL &glyph, unsigned char *&pixels, int &width, int &rows)
+bool Font::Rasterise(int code, Glyph_TextGL &glyph, GlyphBitmap &bitmap)
 {
     glyph = Glyph_TextGL();
     glyph.code = code;
-    pixels = nullptr;
-    width = rows = 0;
-    FT_Face face = Face(m_face);
-    const FT_UInt index = FT_Get_Char_Index(face, static_cast<FT_ULong>(code));
-    FT_Glyph ftGlyph = nullptr;
-    // The outline is measured before it is drawn: a damaged font can give a
-    // glyph coordinates that would take a bitmap of a gigabyte.
-    if (FT_Load_Glyph(face, index, FT_LOAD_NO_BITMAP) != 0 || face->glyph->format != FT_GLYPH_FORMAT_OUTLINE) {
+    const unsigned index = m_face->GlyphIndex(static_cast<unsigned>(code));
+    if (!m_face->Draw(index, static_cast<int>(kMaxGlyphSides * m_pixelSize), bitmap)) {
         return false;
-    }
-    FT_BBox box;
-    FT_Outline_Get_CBox(&face->glyph->outline, &box);
-    const FT_Pos limit = static_cast<FT_Pos>(kMaxGlyphSides * m_pixelSize) * 64;
-    if (box.xMax - box.xMin > limit || box.yMax - box.yMin > limit || FT_Get_Glyph(face->glyph, &ftGlyph) != 0) {
-        return false;
-    }
-    if (FT_Glyph_To_Bitmap(&ftGlyph, FT_RENDER_MODE_NORMAL, nullptr, 1) != 0) {
-        FT_Done_Glyph(ftGlyph);
-        return false;
-    }
-    FT_BitmapGlyph bitmapGlyph = reinterpret_cast<FT_BitmapGlyph>(ftGlyph);
-    const FT_Bitmap &bitmap = bitmapGlyph->bitmap;
-    if (bitmap.pixel_mode != FT_PIXEL_MODE_GRAY && bitmap.width > 0) {
-        FT_Done_Glyph(ftGlyph);
-        return false;
-    }
-    width = static_cast<int>(bitmap.width);
-    rows = static_cast<int>(bitmap.rows);
-    const int pitch = bitmap.pitch;
-    // A copy in rows of exactly `width` bytes, top row first.
-    if (width > 0 && rows > 0) {
-        pixels = static_cast<unsigned char *>(std::malloc(static_cast<size_t>(width) * rows));
-        if (pixels == nullptr) {
-            FT_Done_Glyph(ftGlyph);
-            return false;
-        }
-        const int step = pitch < 0 ? -pitch : pitch;
-        for (int y = 0; y < rows; ++y) {
-            const int sourceRow = pitch < 0 ? rows - 1 - y : y;
-            std::memcpy(pixels + static_cast<size_t>(y) * width, bitmap.buffer + static_cast<size_t>(sourceRow) * step,
-                        static_cast<size_t>(width));
-        }
     }
     const float scale = m_glyphScale;
     glyph.index = index;
-    glyph.width = static_cast<float>(width) * scale;
-    glyph.height = static_cast<float>(rows) * scale;
-    glyph.left = static_cast<float>(face->glyph->bitmap_left) * scale;
-    glyph.top = (static_cast<float>(m_pixelSize) - static_cast<float>(bitmapGlyph->top) - 1.0f) * scale;
-    glyph.advance = static_cast<float>(face->glyph->advance.x) * k26Dot6 * scale;
-    FT_Done_Glyph(ftGlyph);
+    glyph.width = static_cast<float>(bitmap.width) * scale;
+    glyph.height = static_cast<float>(bitmap.rows) * scale;
+    glyph.left = static_cast<float>(bitmap.left) * scale;
+    glyph.top = (static_cast<float>(m_pixelSize) - static_cast<float>(bitmap.top) - 1.0f) * scale;
+    glyph.advance = bitmap.advance * scale;
     return true;
 }
 
 bool Font::CanRead(const FileData &file)
 {
-    if (file.Size() == 0) {
-        return false;
-    }
-    FT_Library library = nullptr;
-    if (FT_Init_FreeType(&library) != 0) {
-        return false;
-    }
-    FT_Face face = nullptr;
-    bool ok = FT_New_Memory_Face(library, file.Data(), static_cast<FT_Long>(file.Size()), 0, &face) == 0;
-    if (ok) {
-        const FT_UInt rasterSize = static_cast<FT_UInt>(18.0f * 1.5f);
-        ok = FT_Set_Pixel_Sizes(face, rasterSize, rasterSize) == 0;
-        FT_Done_Face(face);
-    }
-    FT_Done_FreeType(library);
-    return ok;
+    std::unique_ptr<GlyphFace> face = OpenGlyphFace(file.Data(), file.Size());
+    return face != nullptr && face->SetPixelSize(RasterSize(18));
 }
 
 bool Font::LoadFromFile(const FileData &file)
 {
     ReleaseGL();
-    if (g_library == nullptr && FT_Init_FreeType(&g_library) != 0) {
-        g_library = nullptr;
-        ReleaseGL();
-        return false;
-    }
-    ++g_libraryUsers;
     m_loaded = true;
 
     bool ok = false;
@@ -209,19 +136,11 @@ bool Font::LoadFromFile(const FileData &file)
         if (file.Size() == 0) {
             break;
         }
-        m_fileBytes = static_cast<unsigned char *>(std::malloc(file.Size()));
-        if (m_fileBytes == nullptr) {
-            break;
-        }
-        std::memcpy(m_fileBytes, file.Data(), file.Size());
-        FT_Face face = nullptr;
-        if (FT_New_Memory_Face(g_library, m_fileBytes, static_cast<FT_Long>(file.Size()), 0, &face) != 0) {
-            break;
-        }
-        m_face = face;
+        // The face reads the file's bytes as long as it lives.
+        m_fileBytes.assign(file.Data(), file.Data() + file.Size());
+        m_face = OpenGlyphFace(m_fileBytes.data(), m_fileBytes.size());
         m_glyphScale = 2.0f / 3.0f;
-        const FT_UInt rasterSize = static_cast<FT_UInt>(static_cast<float>(m_pixelSize) * 1.5f);
-        if (FT_Set_Pixel_Sizes(face, rasterSize, rasterSize) != 0) {
+        if (m_face == nullptr || !m_face->SetPixelSize(RasterSize(m_pixelSize))) {
             break;
         }
         const int side = static_cast<int>(NextPowerOfTwo(10 * m_pixelSize));
@@ -236,20 +155,20 @@ bool Font::LoadFromFile(const FileData &file)
         m_lineHeight = static_cast<float>(m_pixelSize);
         m_atlasSide = side;
 
+        GlyphBitmap bitmap;
         int x = 0;
         int y = 0;
         int drawn = 0; // glyphs with pixels in the atlas
         const float l = static_cast<float>(side);
         for (unsigned i = 0; i < kAsciiGlyphs; ++i) {
             Glyph_TextGL &glyph = m_ascii[i];
-            unsigned char *pixels = nullptr;
-            int w = 0;
-            int h = 0;
-            if (!Rasterise(static_cast<int>(32 + i), glyph, pixels, w, h)) {
+            if (!Rasterise(static_cast<int>(32 + i), glyph, bitmap)) {
                 glyph = Glyph_TextGL();
                 glyph.code = static_cast<int>(32 + i);
                 continue;
             }
+            const int w = bitmap.width;
+            const int h = bitmap.rows;
             if (x + w >= side) {
                 x = 0;
                 y += static_cast<int>(m_pixelSize) + kGlyphGap;
@@ -257,8 +176,8 @@ bool Font::LoadFromFile(const FileData &file)
             // A glyph wider or taller than what is left gets no place.
             if (y + h < side && x + w < side) {
                 for (int row = 0; row < h; ++row) {
-                    std::memcpy(atlas + static_cast<size_t>(y + row) * side + x, pixels + static_cast<size_t>(row) * w,
-                                static_cast<size_t>(w));
+                    std::memcpy(atlas + static_cast<size_t>(y + row) * side + x,
+                                bitmap.pixels.data() + static_cast<size_t>(row) * w, static_cast<size_t>(w));
                 }
                 glyph.s0 = static_cast<float>(x) / l;
                 glyph.t0 = static_cast<float>(y) / l;
@@ -267,7 +186,6 @@ bool Font::LoadFromFile(const FileData &file)
                 x += w + kGlyphGap;
                 drawn += w > 0 && h > 0 ? 1 : 0;
             }
-            std::free(pixels);
         }
         // A damaged face can open and still draw no letter at all: no font.
         if (drawn == 0) {
@@ -320,13 +238,11 @@ Glyph_TextGL *Font::Extended(int code, unsigned char bucket)
         delete glyph;
         return nullptr;
     }
-    unsigned char *pixels = nullptr;
-    int w = 0;
-    int h = 0;
-    if (Rasterise(code, *glyph, pixels, w, h)) {
+    GlyphBitmap bitmap;
+    if (Rasterise(code, *glyph, bitmap)) {
         // Making the texture binds it; the renderer draws the text queued so
         // far first and binds what the next drawing needs again itself.
-        glyph->texture = MakeAlphaTexture(w, h, pixels);
+        glyph->texture = MakeAlphaTexture(bitmap.width, bitmap.rows, bitmap.pixels.data());
         glyph->s0 = 0.0f;
         glyph->t0 = 0.0f;
         glyph->s1 = 1.0f;
@@ -335,7 +251,6 @@ Glyph_TextGL *Font::Extended(int code, unsigned char bucket)
         *glyph = Glyph_TextGL();
         glyph->code = code;
     }
-    std::free(pixels);
     return glyph;
 }
 
@@ -366,11 +281,10 @@ int Font::Decode(const char *text, const Glyph_TextGL *&glyph, bool create)
 
 float Font::Kerning(unsigned previous, unsigned current) const
 {
-    FT_Vector kerning = {0, 0};
-    if (m_face == nullptr || FT_Get_Kerning(Face(m_face), previous, current, FT_KERNING_UNSCALED, &kerning) != 0) {
+    if (m_face == nullptr) {
         return 0.0f;
     }
-    return static_cast<float>(kerning.x) * m_glyphScale * k26Dot6;
+    return static_cast<float>(m_face->Kerning(previous, current)) * m_glyphScale * k26Dot6;
 }
 
 float Font::WordWidth(const char *text, int count)

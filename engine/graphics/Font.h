@@ -1,6 +1,7 @@
-// Text through FreeType: the 96 printable ASCII characters rasterised once into
-// an alpha atlas, two-byte characters rasterised on first use, streamed to
-// the renderer as textured quads in its current colour with kerning, optional fixed advance and word wrapping. The
+// Text: the 96 printable ASCII characters rasterised once into an alpha atlas
+// by the platform's glyph rasteriser (GlyphFace.h), two-byte characters
+// rasterised on first use, streamed to the renderer as textured quads in its
+// current colour with kerning, optional fixed advance and word wrapping. The
 // same routine measures without drawing.
 #pragma once
 
@@ -9,9 +10,14 @@
 #include "engine/data/Resources.h"
 #include "engine/graphics/Texture.h"
 
+#include <memory>
+#include <vector>
+
 namespace Tolva {
 
 class FileData;
+class GlyphFace;
+struct GlyphBitmap;
 
 // One rasterised character; lengths are already multiplied by the glyph scale.
 struct Glyph_TextGL {
@@ -38,7 +44,8 @@ public:
     unsigned CreateGL() override { return 0; }
     void Bind() override {}
 
-    // Reads a font file FreeType understands and builds the ASCII atlas.
+    // Reads a font file the platform's rasteriser understands and builds the
+    // ASCII atlas.
     bool LoadFromFile(const FileData &file);
     // Whether LoadFromFile's reading of the face and setting of its size would
     // succeed for these bytes; needs no GL (for checking content).
@@ -79,8 +86,8 @@ public:
 private:
     using GlyphBucket = Array<Glyph_TextGL *, DeletePolicy_Delete>;
 
-    // The character's bitmap as `width` x `rows` bytes, top row first (malloc'd).
-    bool Rasterise(int code, Glyph_TextGL &glyph, unsigned char *&pixels, int &width, int &rows);
+    // Draws the character into `bitmap` and measures `glyph` from it.
+    bool Rasterise(int code, Glyph_TextGL &glyph, GlyphBitmap &bitmap);
     Glyph_TextGL *Extended(int code, unsigned char bucket);
     float Kerning(unsigned previous, unsigned current) const;
     // Reads one character at `text`; answers the bytes it took (0 at the end).
@@ -88,7 +95,7 @@ private:
 
     Glyph_TextGL *m_ascii = nullptr;
     unsigned m_atlas = 0;
-    void *m_face = nullptr; // FT_Face
+    std::unique_ptr<GlyphFace> m_face;
     bool m_loaded = false;
     GlyphBucket **m_extended = nullptr; // 256 buckets, by the second byte
     float m_origin[3] = {0.0f, 0.0f, 0.0f};
@@ -97,7 +104,7 @@ private:
     float m_glyphScale = 2.0f / 3.0f;
     float m_scale = 1.0f;
     float m_fixedAdvance = -1.0f;
-    unsigned char *m_fileBytes = nullptr;
+    std::vector<unsigned char> m_fileBytes; // what the face reads
     int m_atlasSide = 0;
     int m_lastQuads = 0;
 };

@@ -1,4 +1,5 @@
-// Decoding PNG and JPEG files into 8-bit RGBA pixels, top row first.
+// Decoding PNG and JPEG files into 8-bit RGBA pixels, top row first, by the
+// platform's decoders.
 #pragma once
 
 #include <cstddef>
@@ -34,6 +35,14 @@ constexpr int kMaxImageSide = 4096;
 // since the last call; the tests hold the decoders to their bounds with it.
 size_t TakeLargestDecoderRequest();
 
+// The checks every decoder makes before it decodes. A PNG's chunks must all
+// lie inside the file, up to IEND, and its rows must fit what its image data
+// can inflate to; a JPEG's pixels must be few enough for the bytes that hold
+// them.
+bool PngChunksFitTheFile(const unsigned char *bytes, size_t size);
+bool JpegSizeFitsTheFile(unsigned long width, unsigned long height, size_t size);
+
+// The platform's decoders (engine/platform/).
 // Any PNG colour type and depth, as RGBA. Answers false for anything unreadable.
 bool DecodePng(const unsigned char *bytes, size_t size, Image &out);
 // Colour (three-component) JPEG only, alpha 255. Greyscale is refused.

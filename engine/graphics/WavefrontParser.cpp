@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace Tolva {
 
@@ -88,54 +89,46 @@ float ToFloat(double value)
     return static_cast<float>(value);
 }
 
-// One number that starts at p, read as the C library's strtod reads a decimal
-// one, but whatever the locale: answers where it ends, or null when there is
-// no number. Beyond the range of a double it is infinite, or zero for a tiny
-// one (as strtod has it).
-#if defined(TOLVA_WEB)
-// The browser build's C++ library has no floating-point from_chars; this
-// answers as it does (no leading space, no hexadecimal, the end of the
-// number read and range errors) through strtod on a bounded copy.
+// What std::from_chars answers for a double (no leading space, no plus, no
+// hexadecimal; the end of the number read and range errors), through strtod
+// on a zero-ended copy of the word, so that it is the same with every C++
+// library (the browser's has no floating-point from_chars). strtod stops at
+// the first blank or control byte, so the word is all it can read.
 std::from_chars_result FromChars(const char *start, const char *end, double &value)
 {
-    char text[80];
-    size_t length = 0;
     const char *p = start;
     if (p < end && *p == '-') {
-        text[length++] = *p++;
+        ++p;
     }
-    const bool hexLead = end - p >= 2 && p[0] == '0' && (p[1] == 'x' || p[1] == 'X');
     if (p >= end || std::isspace(static_cast<unsigned char>(*p)) || *p == '+' || *p == '-') {
         return {start, std::errc::invalid_argument};
     }
-    if (hexLead) {
-        text[length++] = '0'; // "0x..." reads as the 0 alone
+    const char *wordEnd = p;
+    if (end - p >= 2 && p[0] == '0' && (p[1] == 'x' || p[1] == 'X')) {
+        wordEnd = p + 1; // "0x..." reads as the 0 alone
     } else {
-        while (p < end && length + 1 < sizeof text) {
-            text[length++] = *p++;
+        while (wordEnd < end && IsWordByte(*wordEnd)) {
+            ++wordEnd;
         }
     }
-    text[length] = 0;
+    std::string text(start, wordEnd);
     char *stop = nullptr;
     errno = 0;
-    const double read = std::strtod(text, &stop);
-    if (stop == text) {
+    const double read = std::strtod(text.c_str(), &stop);
+    if (stop == text.c_str()) {
         return {start, std::errc::invalid_argument};
     }
-    const char *last = start + (stop - text);
+    const char *last = start + (stop - text.c_str());
     if (errno == ERANGE) {
         return {last, std::errc::result_out_of_range};
     }
     value = read;
     return {last, std::errc()};
 }
-#else
-std::from_chars_result FromChars(const char *start, const char *end, double &value)
-{
-    return std::from_chars(start, end, value);
-}
-#endif
 
+// One number that starts at p, read as the C library's strtod reads a decimal
+// one: answers where it ends, or null when there is no number. Beyond the
+// range of a double it is infinite, or zero for a tiny one (as strtod has it).
 const char *ReadNumber(const char *p, const char *end, float &out)
 {
     // The common case, plain decimals, read exactly (engine/core/NumberText.h).

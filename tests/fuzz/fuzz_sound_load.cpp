@@ -6,7 +6,7 @@
 // whose WAV is then loaded the same way.
 #include "engine/audio/AudioLibraries.h"
 #include "engine/audio/Sound.h"
-#include "engine/audio/web/SoundDecodeWeb.h"
+#include "engine/platform/stb/StbDecoders.h"
 
 #include <AL/al.h>
 #include <AL/alc.h>
@@ -68,7 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     std::vector<unsigned char> decoded;
     if (size >= 4 && std::memcmp(data, "OggS", 4) == 0) {
-        if (!Tolva::DecodeCompressedSound(data, size, decoded)) {
+        if (!Tolva::DecodeVorbisToWav(data, size, decoded)) {
             return 0;
         }
         data = decoded.data();

@@ -2,7 +2,7 @@
 // own WAV checks accept, and refused, never read past, when the bytes are
 // damaged. The decoder is built for the desktop here only to be tested.
 #include "engine/audio/Sound.h"
-#include "engine/audio/web/SoundDecodeWeb.h"
+#include "engine/platform/stb/StbDecoders.h"
 
 #include <gtest/gtest.h>
 
@@ -68,7 +68,7 @@ TEST(CompressedSound, DecodesToAWavOfTheWholeEffect)
     const std::vector<unsigned char> ogg = Blip();
     ASSERT_GT(ogg.size(), 100u);
     std::vector<unsigned char> wav;
-    ASSERT_TRUE(DecodeCompressedSound(ogg.data(), ogg.size(), wav));
+    ASSERT_TRUE(DecodeVorbisToWav(ogg.data(), ogg.size(), wav));
     WavLayout layout;
     ASSERT_TRUE(ReadWavLayout(wav.data(), wav.size(), layout));
     EXPECT_EQ(layout.frequency, 22050u);
@@ -87,19 +87,19 @@ TEST(CompressedSound, RefusesWhatIsNotAWholeStream)
         std::vector<unsigned char>(ogg.begin(), ogg.end() - 1),
     };
     for (const std::vector<unsigned char> &bytes : cases) {
-        EXPECT_FALSE(DecodeCompressedSound(bytes.data(), bytes.size(), wav)) << bytes.size() << " bytes";
+        EXPECT_FALSE(DecodeVorbisToWav(bytes.data(), bytes.size(), wav)) << bytes.size() << " bytes";
         EXPECT_TRUE(wav.empty());
     }
     // Every cut, and a flipped bit at each of many places with the pages'
     // checksums left wrong: refused, and nothing read outside the bytes.
     for (size_t cut = 0; cut < ogg.size(); cut += 7) {
         const std::vector<unsigned char> bytes(ogg.begin(), ogg.begin() + static_cast<long>(cut));
-        EXPECT_FALSE(DecodeCompressedSound(bytes.data(), bytes.size(), wav)) << "cut at " << cut;
+        EXPECT_FALSE(DecodeVorbisToWav(bytes.data(), bytes.size(), wav)) << "cut at " << cut;
     }
     for (size_t at = 0; at < ogg.size(); at += 5) {
         std::vector<unsigned char> bytes = ogg;
         bytes[at] ^= 0x10;
-        EXPECT_FALSE(DecodeCompressedSound(bytes.data(), bytes.size(), wav)) << "bit flipped at " << at;
+        EXPECT_FALSE(DecodeVorbisToWav(bytes.data(), bytes.size(), wav)) << "bit flipped at " << at;
     }
 }
 
@@ -115,7 +115,7 @@ TEST(CompressedSound, DamageBehindRightChecksumsNeverReadsOutside)
             bytes[at] ^= mask;
             RepairChecksums(bytes);
             std::vector<unsigned char> wav;
-            if (DecodeCompressedSound(bytes.data(), bytes.size(), wav)) {
+            if (DecodeVorbisToWav(bytes.data(), bytes.size(), wav)) {
                 WavLayout layout;
                 EXPECT_TRUE(ReadWavLayout(wav.data(), wav.size(), layout)) << "byte " << at;
             }

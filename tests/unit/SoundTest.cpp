@@ -3,6 +3,7 @@
 #include "AudioFiles.h"
 
 #include "engine/audio/AudioLibraries.h"
+#include "engine/platform/desktop/AudioLibrariesDesktop.h"
 #include "engine/audio/MusicManager.h"
 #include "engine/audio/SoundManager.h"
 #include "engine/app/GameManager.h"

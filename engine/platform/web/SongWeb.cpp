@@ -7,15 +7,9 @@
 // play, or a page without audio, stays silent. While the page is hidden
 // every song is paused, and resumed when it shows again.
 #include "engine/audio/Song.h"
-
-#include "engine/data/Settings.h"
+#include "engine/audio/SongPlayer.h"
 
 #include <emscripten.h>
-
-// The player handle that Song.h declares; here it names the page's element.
-struct _GstElement {
-    int element;
-};
 
 // clang-format off
 EM_JS(int, snapmaw_song_open, (const char *path, int loop), {
@@ -96,64 +90,37 @@ EM_JS(double, snapmaw_song_gain, (int id), {
 
 namespace Tolva {
 
+namespace {
+
+// The element loops by itself and reports nothing the game waits for.
+class PagePlayer final : public SongPlayer {
+public:
+    explicit PagePlayer(int element) : m_element(element) {}
+    ~PagePlayer() override { snapmaw_song_close(m_element); }
+
+    void SetGain(double gain) override { snapmaw_song_volume(m_element, gain); }
+    double Gain() const override { return snapmaw_song_gain(m_element); }
+    void Play() override { snapmaw_song_play(m_element); }
+    unsigned Poll() override { return 0; }
+
+private:
+    int m_element;
+};
+
+} // namespace
+
 void UseSongAudioSink(const char *)
 {
     // Songs always play on the page.
 }
 
-bool Song::Open()
+std::unique_ptr<SongPlayer> OpenSongPlayer(const char *path, bool loop)
 {
-    return OpenPath(Resources::Instance()->PathOf(m_id).CStr());
-}
-
-bool Song::OpenPath(const char *path)
-{
-    Close();
-    if (path == nullptr || path[0] == 0) {
-        return false;
-    }
-    const int element = snapmaw_song_open(path, m_loop ? 1 : 0);
+    const int element = snapmaw_song_open(path, loop ? 1 : 0);
     if (element == 0) {
-        return false;
+        return nullptr;
     }
-    m_player = new GstElement{element};
-    return true;
-}
-
-void Song::Close()
-{
-    if (m_player != nullptr) {
-        snapmaw_song_close(m_player->element);
-        delete m_player;
-        m_player = nullptr;
-    }
-    m_bus = nullptr; // the page reports nothing the game waits for
-}
-
-void Song::SetVolume(float v)
-{
-    if (m_player == nullptr) {
-        return;
-    }
-    const long millibel = static_cast<long>(VolumeToMillibel(Settings::Instance()->MusicFactor() * v));
-    snapmaw_song_volume(m_player->element, MillibelToGain(millibel));
-}
-
-void Song::Run()
-{
-    if (m_player != nullptr) {
-        snapmaw_song_play(m_player->element);
-    }
-}
-
-void Song::ProcessEvents()
-{
-    // The element loops by itself and reports nothing the game waits for.
-}
-
-double Song::OutputGain() const
-{
-    return m_player != nullptr ? snapmaw_song_gain(m_player->element) : 0.0;
+    return std::unique_ptr<SongPlayer>(new PagePlayer(element));
 }
 
 } // namespace Tolva

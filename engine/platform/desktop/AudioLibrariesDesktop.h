@@ -1,5 +1,6 @@
-// GStreamer and the GLib functions the songs call (desktop only), opened on
-// the first song like OpenAL on the sound device (see AudioLibraries.h).
+// The desktop's audio libraries: OpenAL (AudioLibraries.h) opened with the
+// sound device, GStreamer and the GLib functions the songs call opened on the
+// first song, each looked up once into a table of its functions.
 #pragma once
 
 #include "engine/audio/AudioLibraries.h"
@@ -28,5 +29,18 @@ struct MediaFunctions {
 // functions, every one found; null (reported once) when a library or one of
 // them is missing.
 const MediaFunctions *OpenMedia();
+
+// The file names the audio libraries are opened under.
+struct AudioLibraryNames {
+    const char *openAl = "libopenal.so.1";
+    const char *gstreamer = "libgstreamer-1.0.so.0";
+    const char *gobject = "libgobject-2.0.so.0";
+    const char *glib = "libglib-2.0.so.0";
+};
+
+// Tests: opens the libraries under these names from now on and forgets the
+// tables found so far (the next call looks again). Only while no sound device
+// and no song is open.
+void UseAudioLibraryNames(const AudioLibraryNames &names);
 
 } // namespace Tolva

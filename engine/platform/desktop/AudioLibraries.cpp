@@ -1,6 +1,6 @@
-// Opening the desktop's audio libraries when first needed (see AudioLibraries.h).
+// Opening the desktop's audio libraries when first needed (see AudioLibrariesDesktop.h).
 #include "engine/audio/AudioLibraries.h"
-#include "engine/audio/MediaLibraries.h"
+#include "engine/platform/desktop/AudioLibrariesDesktop.h"
 
 #include "engine/core/Report.h"
 

@@ -1,3 +1,5 @@
+// Image decoding on the desktop: libpng and libjpeg, each held to the
+// engine's limits before and while it decodes.
 #include "engine/graphics/Image.h"
 
 #include <png.h>
@@ -23,57 +25,6 @@ bool SizeAllowed(unsigned long width, unsigned long height)
 }
 
 // ---- PNG ----------------------------------------------------------------
-
-uint32_t ReadBig32(const unsigned char *p)
-{
-    return (static_cast<uint32_t>(p[0]) << 24) | (static_cast<uint32_t>(p[1]) << 16) |
-           (static_cast<uint32_t>(p[2]) << 8) | static_cast<uint32_t>(p[3]);
-}
-
-// Walks the chunks after the signature before libpng sees any: every chunk's
-// length, type and CRC must lie inside the file, so that no chunk can make the
-// decoder take memory for bytes the file does not hold. The walk ends at IEND;
-// a file that ends cleanly between two chunks is left to the decoder.
-//
-// The picture's rows must also fit what its image data can inflate to (at most
-// about 1032 bytes from one, deflate's limit), so that a header that claims a
-// large picture over a few bytes of data takes no memory for its pixels.
-bool ChunksFitTheFile(const unsigned char *bytes, size_t size)
-{
-    size_t at = 8;
-    uint64_t rawBytes = 0;
-    uint64_t dataBytes = 0;
-    while (size - at >= 12) {
-        const uint32_t length = ReadBig32(bytes + at);
-        if (length > 0x7FFFFFFFu || length > size - at - 12) {
-            return false;
-        }
-        const unsigned char *type = bytes + at + 4;
-        if (std::memcmp(type, "IHDR", 4) == 0 && length >= 10) {
-            // Samples per pixel by colour type: grey, -, RGB, palette, grey+alpha, -, RGBA.
-            static const unsigned kChannels[7] = {1, 0, 3, 1, 2, 0, 4};
-            const uint64_t width = ReadBig32(type + 4);
-            const uint64_t height = ReadBig32(type + 8);
-            if (width > static_cast<uint64_t>(kMaxImageSide) || height > static_cast<uint64_t>(kMaxImageSide)) {
-                return false;
-            }
-            const unsigned depth = type[12];
-            const unsigned colour = type[13];
-            const uint64_t bits = width * (colour < 7 ? kChannels[colour] : 4) * depth;
-            rawBytes = height * (1 + (bits + 7) / 8);
-        } else if (std::memcmp(type, "IDAT", 4) == 0) {
-            dataBytes += length;
-        } else if (std::memcmp(type, "IEND", 4) == 0) {
-            break;
-        }
-        at += 12 + static_cast<size_t>(length);
-    }
-    if (at != size && (size - at < 12 || std::memcmp(bytes + at + 4, "IEND", 4) != 0)) {
-        return false;
-    }
-    // Interlaced rows add a filter byte per row of each pass: a little slack.
-    return rawBytes <= dataBytes * 1040 + 4096;
-}
 
 // Ancillary chunks the decoder has no use for: libpng skips them unread (their
 // CRC is still taken) instead of keeping text, profiles or histograms.
@@ -219,10 +170,6 @@ void JpegEmit(j_common_ptr info, int level)
     }
 }
 
-// Even a flat picture takes some bits for each 8x8 block: more pixels than
-// this per byte of the file is a header that claims more than the file holds.
-constexpr unsigned long kMaxJpegPixelsPerByte = 4096;
-
 // The most scans a progressive file may have and the most working memory the
 // library may take besides the pixels: a few hundred bytes can otherwise ask
 // for thousands of passes over a large picture.
@@ -254,8 +201,7 @@ bool DecodeJpegInto(jpeg_decompress_struct *info, JpegError *error, const unsign
         return false;
     }
     if (info->num_components != 3 || !SizeAllowed(info->image_width, info->image_height) ||
-        static_cast<unsigned long long>(info->image_width) * info->image_height >
-            static_cast<unsigned long long>(size) * kMaxJpegPixelsPerByte) {
+        !JpegSizeFitsTheFile(info->image_width, info->image_height, size)) {
         return false;
     }
     info->out_color_space = JCS_RGB;
@@ -302,7 +248,7 @@ size_t TakeLargestDecoderRequest()
 bool DecodePng(const unsigned char *bytes, size_t size, Image &out)
 {
     out.Reset();
-    if (bytes == nullptr || size < 8 || png_sig_cmp(bytes, 0, 8) != 0 || !ChunksFitTheFile(bytes, size)) {
+    if (bytes == nullptr || size < 8 || png_sig_cmp(bytes, 0, 8) != 0 || !PngChunksFitTheFile(bytes, size)) {
         return false;
     }
     png_structp png = png_create_read_struct_2(PNG_LIBPNG_VER_STRING, nullptr, PngError, PngWarning, nullptr,

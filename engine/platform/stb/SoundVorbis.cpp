@@ -1,6 +1,6 @@
-// Ogg Vorbis effects in the browser build, decoded with stb_vorbis (Debian's
-// libstb-dev) from memory into 16-bit PCM.
-#include "engine/audio/web/SoundDecodeWeb.h"
+// Ogg Vorbis effects, as the browser's content holds them, decoded with
+// stb_vorbis (Debian's libstb-dev) from memory into 16-bit PCM.
+#include "engine/platform/stb/StbDecoders.h"
 
 #define STB_VORBIS_NO_STDIO
 #define STB_VORBIS_NO_PUSHDATA_API
@@ -160,7 +160,7 @@ bool PagesSound(const unsigned char *bytes, size_t size)
 
 } // namespace
 
-bool DecodeCompressedSound(const unsigned char *bytes, size_t size, std::vector<unsigned char> &wav)
+bool DecodeVorbisToWav(const unsigned char *bytes, size_t size, std::vector<unsigned char> &wav)
 {
     wav.clear();
     if (bytes == nullptr || size < 4 || std::memcmp(bytes, "OggS", 4) != 0 || size > static_cast<size_t>(INT_MAX)) {
