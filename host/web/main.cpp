@@ -39,6 +39,9 @@ EM_JS(void, snapmaw_audio_rest, (int resting), {
 EM_JS(void, snapmaw_reload, (), {
     location.reload();
 });
+EM_JS(void, snapmaw_picture_lost, (int lost), {
+    if (Module.snapmawPictureLost) Module.snapmawPictureLost(lost);
+});
 // clang-format on
 
 namespace {
@@ -77,6 +80,11 @@ struct Host {
     double logicMilliseconds = 0.0;
     double lastFrame = 0.0; // when the last frame was run, milliseconds
     unsigned long logicFrames = 0;
+    // The browser took the WebGL context away: the game waits, neither
+    // running nor drawing, until it is given back.
+    bool contextLost = false;
+    // The context came back; the page learns it once a frame is drawn on it.
+    bool restoredUnseen = false;
 };
 
 Host g_host;
@@ -131,6 +139,10 @@ void ShowScreen()
 
 void Frame()
 {
+    // Between the loss and the browser's event about it, GL already does nothing.
+    if (g_host.contextLost || (g_host.context > 0 && emscripten_is_webgl_context_lost(g_host.context))) {
+        return;
+    }
     const int width = g_host.width, height = g_host.height;
     FitCanvas();
     const double start = emscripten_get_now();
@@ -148,6 +160,10 @@ void Frame()
     ++g_host.logicFrames;
     if (g_host.drawing) {
         g_host.manager->Draw();
+        if (g_host.restoredUnseen) {
+            g_host.restoredUnseen = false;
+            snapmaw_picture_lost(0);
+        }
     }
     ShowScreen();
     if (++g_host.frames == 1) {
@@ -235,18 +251,41 @@ EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent *event, void *)
     return EM_FALSE;
 }
 
+// Every texture, buffer and program went with the context. The game stops
+// where it is, under the page's "Restoring…"; answering true asks the
+// browser for the context back.
 EM_BOOL OnContextLost(int, const void *, void *)
 {
-    // Every texture and buffer is gone with the context; the page starts
-    // again once the browser can give it a new one (the player's files are
-    // kept).
+    if (!g_host.drawing) {
+        return EM_TRUE;
+    }
     g_host.drawing = false;
+    g_host.contextLost = true;
+    g_host.restoredUnseen = false;
+    Tolva::LoseGL();
+    snapmaw_picture_lost(1);
     return EM_TRUE;
 }
 
+// The context is back, empty: the engine makes its objects again and the
+// game goes on from where it stopped. Should that fail, the page starts
+// again (the player's files are kept).
 EM_BOOL OnContextRestored(int, const void *, void *)
 {
-    snapmaw_reload();
+    if (!g_host.contextLost) {
+        return EM_TRUE;
+    }
+    g_host.contextLost = false;
+    if (Tolva::RestoreGL() == nullptr) {
+        Tolva::Report(nullptr, "the WebGL context came back but could not be set up again; the page starts again");
+        snapmaw_reload();
+        return EM_TRUE;
+    }
+    g_host.drawing = true;
+    g_host.restoredUnseen = true;
+    // The view and the backdrop colour, as for a new context.
+    g_host.width = 0;
+    FitCanvas();
     return EM_TRUE;
 }
 
