@@ -20,6 +20,7 @@ const char *const kVariables[] = {
     "setting2_is_on", "setting3_is_on", "setting4_is_on", "setting5_is_on", "filled_0", "filled_1", "filled_2",
     "angle", "musicfade", "is_multiplayer", "gameover", "nextplayer", "selected_card", "open_cards", "posx0",
     "posx1", "posx2", "posy0", "posy1", "posy2", "leave_asked", "bitten_text", "notice", "device",
+    "can_vibrate",
     nullptr,
 };
 

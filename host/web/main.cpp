@@ -9,6 +9,7 @@
 #include "engine/app/GameManager.h"
 #include "engine/app/GameState.h"
 #include "engine/audio/SoundManager.h"
+#include "engine/core/Haptics.h"
 #include "engine/core/Report.h"
 #include "engine/data/PathBuilder.h"
 #include "engine/graphics/GLContext.h"
@@ -355,6 +356,10 @@ int main()
     g_host.manager = Tolva::GameManager::Instance();
     // In a browser the players share a phone (or a tablet): the texts say so.
     g_host.manager->SetHostVariable("device", "phone");
+    // The options offer the bite's buzz only where the browser can give it.
+    if (Tolva::CanVibrate()) {
+        g_host.manager->SetHostVariable("can_vibrate", "1");
+    }
     Snapmaw::RegisterScreens(g_host.manager);
     if (!g_host.manager->GetSoundManager()->IsOpen()) {
         Tolva::Report(nullptr, "this browser offers no audio; the game runs muted");
