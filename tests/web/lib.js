@@ -226,3 +226,32 @@ module.exports = {
   GAME, BITE_POINTS, DECISION, DECISION_MENU_BUTTON, TEETH, failures, expectedFailures, pictures, serve, launch, openPage, check, until,
   screenOf, framesOf, frames, look, shows, tap, tapUntil, toMenu, openOptions,
 };
+
+// Taps the teeth one after the other until the jaw snaps, as a player does: a
+// tooth that goes down shows the gum's green where it stood; the bite shows
+// the jaw's green over the tongue. `afterTooth`, when given, is called with
+// the teeth down so far after each one that went down. Answers those teeth.
+async function playToBite(page, name, afterTooth) {
+  let bitten = false;
+  const down = [];
+  for (let i = 0; i < TEETH.length && !bitten; i += 1) {
+    const [x, y] = TEETH[i];
+    await tapUntil(page, `tooth ${i} to go down or the bite`, 120, [x, y], async () => {
+      if ((await screenOf(page)) === 'decision') {
+        bitten = true;
+        return true;
+      }
+      const names = await look(page, `${name}_tooth${i}`, [...BITE_POINTS, [x, y]]);
+      if (names[0] === 'green' && names[1] === 'green') bitten = true;
+      return bitten || names[2] === 'green';
+    });
+    console.log(bitten ? `the jaw snapped at tooth ${i}` : `tooth ${i} went down`);
+    if (!bitten) {
+      down.push(i);
+      if (afterTooth) await afterTooth(down);
+    }
+  }
+  return down;
+}
+
+Object.assign(module.exports, { place, playToBite });

@@ -20,10 +20,10 @@ const fs = require('fs');
 const os = require('os');
 const path = require('path');
 const {
-  PLAY_BUTTON, OPTION_MULTIPLAYER, OPTIONS_BACK, MULTIPLAYER_ON, MULTIPLAYER_OFF, GAME, BITE_POINTS,
-  DECISION, DECISION_MENU_BUTTON, QUIT_BUTTON, TEETH, pictures, serve, launch, openPage, check, until, screenOf, framesOf, look, shows,
+  PLAY_BUTTON, OPTION_MULTIPLAYER, OPTIONS_BACK, MULTIPLAYER_ON, MULTIPLAYER_OFF, GAME,
+  DECISION, DECISION_MENU_BUTTON, QUIT_BUTTON, pictures, serve, launch, openPage, check, until, screenOf, framesOf, look, shows,
   tap, tapUntil,
-  toMenu, openOptions,
+  toMenu, openOptions, playToBite,
 } = require('./lib');
 
 const [root, out] = process.argv.slice(2);
@@ -88,31 +88,17 @@ async function main() {
     if ((await screenOf(page)) !== 'game') throw new Error('Play led to the player selection, not to a game for one');
     await until('the open jaw', 120, () => shows(page, 'web_06_game', GAME));
 
-    // Tooth after tooth until the jaw snaps: a tooth that goes down shows
-    // the gum's green where it stood; the bite shows the jaw's green over
-    // the tongue.
-    let bitten = false;
-    for (let i = 0; i < TEETH.length && !bitten; i += 1) {
-      const [x, y] = TEETH[i];
-      await tapUntil(page, `tooth ${i} to go down or the bite`, 120, [x, y], async () => {
-        if ((await screenOf(page)) === 'decision') {
-          bitten = true;
-          return true;
-        }
-        const names = await look(page, `web_07_tooth${i}`, [...BITE_POINTS, [x, y]]);
-        if (names[0] === 'green' && names[1] === 'green') bitten = true;
-        return bitten || names[2] === 'green';
-      });
-      console.log(bitten ? `the jaw snapped at tooth ${i}` : `tooth ${i} went down`);
-    }
+    // Tooth after tooth until the jaw snaps.
+    await playToBite(page, 'web_07');
     await until('the decision screen', 120, async () => (await screenOf(page)) === 'decision');
     await until('the decision\'s buttons', 60, () => shows(page, 'web_08_decision', DECISION));
     console.log('the decision screen shows');
 
-    // Turned to landscape: the canvas takes the new size at the screen's
-    // pixel density, and the phone's 2 : 3 stands in the middle of the
-    // backdrop's dark green.
-    await page.setViewport({ width: 640, height: 360, deviceScaleFactor: 2, hasTouch: true, isMobile: true,
+    // Turned to landscape on a screen tall enough for the game's smallest
+    // words and buttons (a phone's is not; phone.js shows what it says): the
+    // canvas takes the new size at the screen's pixel density, and the
+    // phone's 2 : 3 stands in the middle of the backdrop's dark green.
+    await page.setViewport({ width: 1280, height: 720, deviceScaleFactor: 1, hasTouch: true, isMobile: true,
                              isLandscape: true });
     await until('the canvas at 1280 x 720 pixels', 60, () => page.evaluate(() => {
       const canvas = document.getElementById('canvas');

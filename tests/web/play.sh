@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Plays the browser build (scripts/build-web.sh makes it) in a headless
-# chromium; see play.js, then the installed and offline game and the faults
-# of a phone's network and browser (faults.js, its pictures in faults/).
+# chromium; see play.js, then what a phone does to a game (phone.js: a lost
+# WebGL context, the bite's buzz, landscape; its pictures in phone/), then the
+# installed and offline game and the faults of a phone's network and browser
+# (faults.js, its pictures in faults/).
 # Skipped (exit 77) when there is no browser build yet.
 # Usage: play.sh <web build folder> <output folder>
 set -euo pipefail
@@ -15,4 +17,5 @@ if [ ! -d "$here/node_modules/puppeteer-core" ]; then
   exit 1
 fi
 node "$here/play.js" "$1" "$2"
+node "$here/phone.js" "$1" "$2/phone"
 exec node "$here/faults.js" "$1" "$2/faults"
