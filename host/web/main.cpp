@@ -3,7 +3,9 @@
 // screen's own pixel density (at most two pixels per CSS pixel), keeping the phone's 2 : 3 inside the backdrop
 // colour as the desktop player's window does. The first finger on the canvas
 // (or the mouse) is the game's finger, Esc goes back, and frames follow the
-// browser's animation frames, paused while the page is hidden. The content
+// browser's animation frames, paused while the page is hidden and while the
+// browser has taken the WebGL context away (the engine makes its objects
+// again when it comes back, and the game goes on where it was). The content
 // comes packed with the program; the player's files live on IndexedDB, which
 // pre.js mounts and reads before main() and writes back after every save.
 #include "engine/app/GameManager.h"

@@ -254,4 +254,43 @@ async function playToBite(page, name, afterTooth) {
   return down;
 }
 
-Object.assign(module.exports, { place, playToBite });
+// A browser test run as `node <file> <web build folder> <output folder>`:
+// the output folder emptied for its pictures and the browser's log, the
+// build served on a free port, and a chromium profile of its own. `play` is
+// given { root, out, url, log, profile } and keeps the browser it launches
+// in `browser`, which is closed at the end (also on a failure); a failure
+// names the output folder and ends the process with status 1.
+function browserTest(name, play) {
+  const [root, out] = process.argv.slice(2);
+  if (!root || !out) {
+    console.error(`usage: ${name}.js <web build folder> <output folder>`);
+    process.exit(2);
+  }
+  const run = async () => {
+    fs.rmSync(out, { recursive: true, force: true });
+    fs.mkdirSync(out, { recursive: true });
+    pictures.folder = out;
+    const log = fs.createWriteStream(path.join(out, 'browser.log'));
+    const server = await serve(path.resolve(root));
+    const url = `http://127.0.0.1:${server.address().port}/index.html`;
+    const profile = fs.mkdtempSync(path.join(require('os').tmpdir(), 'snapmaw-web-'));
+    const session = { root, out, url, log, profile, browser: null };
+    try {
+      await play(session);
+      check();
+      console.log(`${name}: 1 passed, 0 failed (${pictures.count} pictures in ${out})`);
+    } finally {
+      if (session.browser) await session.browser.close().catch(() => {});
+      server.close();
+      log.end();
+      fs.rmSync(session.profile, { recursive: true, force: true });
+    }
+  };
+  run().catch((error) => {
+    console.error(`FAILED: ${error.message}`);
+    console.error(`pictures and the browser's log: ${out}`);
+    process.exit(1);
+  });
+}
+
+Object.assign(module.exports, { place, playToBite, browserTest });

@@ -19,20 +19,13 @@
 'use strict';
 
 const fs = require('fs');
-const os = require('os');
 const path = require('path');
 const { PNG } = require('pngjs');
 const {
   PLAY_BUTTON, OPTIONS_BUTTON, OPTIONS_BACK, OPTION_MULTIPLAYER, MULTIPLAYER_ON, GAME, DECISION, DECISION_MENU_BUTTON, TEETH,
-  expectedFailures, pictures, serve, launch, openPage, check, until, screenOf, framesOf, frames, look, shows,
-  tapUntil, toMenu, openOptions, playToBite, place,
+  expectedFailures, pictures, launch, openPage, until, screenOf, framesOf, frames, look, shows,
+  tapUntil, toMenu, openOptions, playToBite, place, browserTest,
 } = require('./lib');
-
-const [root, out] = process.argv.slice(2);
-if (!root || !out) {
-  console.error('usage: phone.js <web build folder> <output folder>');
-  process.exit(2);
-}
 
 const PHONE = { width: 412, height: 823, deviceScaleFactor: 1.75, hasTouch: true, isMobile: true };
 // The options' fifth row, offered where the browser can vibrate.
@@ -98,14 +91,14 @@ async function teethDown(page, name, down) {
 async function loseAndRestore(page, down) {
   await frames(page, 5);
   await teethDown(page, 'phone_04_before_loss', down);
-  const before = fs.readFileSync(path.join(out, 'phone_04_before_loss.png'));
+  const before = fs.readFileSync(path.join(pictures.folder, 'phone_04_before_loss.png'));
   await page.evaluate(() => {
     const gl = document.getElementById('canvas').getContext('webgl');
     window.snapmawLoseContext = gl.getExtension('WEBGL_lose_context');
     window.snapmawLoseContext.loseContext();
   });
   await until('Restoring…', 30, async () => (await shown(page, 'restoring')) === 'Restoring…');
-  fs.writeFileSync(path.join(out, 'phone_05_restoring.png'), await page.screenshot({ type: 'png' }));
+  fs.writeFileSync(path.join(pictures.folder, 'phone_05_restoring.png'), await page.screenshot({ type: 'png' }));
   const stopped = await framesOf(page);
   await new Promise((resolve) => setTimeout(resolve, 1000));
   if ((await framesOf(page)) !== stopped) throw new Error('the game ran on without its context');
@@ -115,7 +108,7 @@ async function loseAndRestore(page, down) {
   await until('the game drawn again', 60, async () => (await shown(page, 'restoring')) === null);
   await frames(page, 5);
   await teethDown(page, 'phone_06_restored', down);
-  const after = fs.readFileSync(path.join(out, 'phone_06_restored.png'));
+  const after = fs.readFileSync(path.join(pictures.folder, 'phone_06_restored.png'));
   // Below the swaying head only the fly moves; a picture without its
   // textures, models or words differs by far more.
   const changed = await lowerDifference(page, before, after, 720);
@@ -127,110 +120,87 @@ async function loseAndRestore(page, down) {
   console.log(`restored in place, teeth ${down.join(', ')} still down`);
 }
 
-async function main() {
-  fs.rmSync(out, { recursive: true, force: true });
-  fs.mkdirSync(out, { recursive: true });
-  pictures.folder = out;
-  const log = fs.createWriteStream(path.join(out, 'browser.log'));
-  const server = await serve(path.resolve(root));
-  const url = `http://127.0.0.1:${server.address().port}/index.html`;
-  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'snapmaw-web-'));
-  let browser = null;
-  try {
-    browser = await launch(profile);
-    const page = await openPage(browser, url, log, async (p) => {
-      await p.setViewport(PHONE);
-      await p.evaluateOnNewDocument(() => {
-        window.snapmawBuzzes = [];
-        Navigator.prototype.vibrate = function (pattern) {
-          window.snapmawBuzzes.push(pattern);
-          return true;
-        };
-      });
+browserTest('phone', async (session) => {
+  session.browser = await launch(session.profile);
+  const page = await openPage(session.browser, session.url, session.log, async (p) => {
+    await p.setViewport(PHONE);
+    await p.evaluateOnNewDocument(() => {
+      window.snapmawBuzzes = [];
+      Navigator.prototype.vibrate = function (pattern) {
+        window.snapmawBuzzes.push(pattern);
+        return true;
+      };
     });
-    await toMenu(page, 'phone_01_menu');
-    // A game for one, and the options' fifth row.
-    await openOptions(page, 'phone_02_options', MULTIPLAYER_ON);
-    if ((await look(page, 'phone_02_options', [VIBRATION_SWITCH]))[0] !== 'green') {
-      throw new Error('the options offer no Vibration switch, or it is not on');
-    }
-    await switchOff(page, 'multiplayer', OPTION_MULTIPLAYER, MULTIPLAYER_ON[0]);
-    await tapUntil(page, 'the menu', 60, OPTIONS_BACK, async () => (await screenOf(page)) === 'menu');
-    await tapUntil(page, 'a game', 60, PLAY_BUTTON, async () => (await screenOf(page)) === 'game');
-
-    // Games until one had a tooth down before the bite.
-    let restored = false;
-    for (let game = 1; !restored; game += 1) {
-      if (game > 6) throw new Error('six games bit at their first tooth');
-      await until('the open jaw', 120, () => shows(page, `phone_03_game${game}`, GAME));
-      await page.evaluate(() => { window.snapmawBuzzes = []; });
-      await playToBite(page, `phone_03_game${game}`, async (down) => {
-        if (!restored) await loseAndRestore(page, down);
-        restored = true;
-      });
-      await until('the decision screen', 120, async () => (await screenOf(page)) === 'decision');
-      const calls = await buzzes(page);
-      if (calls.length !== 1 || !(calls[0] > 0 && calls[0] <= SHORT_BUZZ)) {
-        throw new Error(`the bite called navigator.vibrate with ${JSON.stringify(calls)}`);
-      }
-      console.log(`the bite buzzed once, for ${calls[0]} ms`);
-      if (!restored) {
-        await tapUntil(page, 'another game', 60, DECISION_AGAIN_BUTTON, async () => (await screenOf(page)) === 'game');
-      }
-    }
-
-    // Vibration off: the next bite is silent to the hand.
-    await tapUntil(page, 'the menu', 60, DECISION_MENU_BUTTON, async () => (await screenOf(page)) === 'menu');
-    await tapUntil(page, 'the options', 60, OPTIONS_BUTTON, async () => (await screenOf(page)) === 'options');
-    await until('the options\' switches', 60, () => shows(page, 'phone_07_options', [[...VIBRATION_SWITCH, 'green']]));
-    await switchOff(page, 'vibration', OPTION_VIBRATION, VIBRATION_SWITCH);
-    await tapUntil(page, 'the menu', 60, OPTIONS_BACK, async () => (await screenOf(page)) === 'menu');
-    await tapUntil(page, 'a game', 60, PLAY_BUTTON, async () => (await screenOf(page)) === 'game');
-    await until('the open jaw', 120, () => shows(page, 'phone_08_game', GAME));
-    await page.evaluate(() => { window.snapmawBuzzes = []; });
-    await playToBite(page, 'phone_08_game');
-    await until('the decision screen', 120, async () => (await screenOf(page)) === 'decision');
-    await until('the decision\'s buttons', 60, () => shows(page, 'phone_09_decision', DECISION));
-    if ((await buzzes(page)).length !== 0) throw new Error('with Vibration off the bite still buzzed');
-    console.log('with Vibration off the bite does not buzz');
-
-    // Landscape on the phone: too low for the game's smallest sizes.
-    await page.setViewport({ ...PHONE, width: PHONE.height, height: PHONE.width, isLandscape: true });
-    await until('Turn your phone upright', 30, async () => (await shown(page, 'upright')) === 'Turn your phone upright');
-    fs.writeFileSync(path.join(out, 'phone_10_landscape.png'), await page.screenshot({ type: 'png' }));
-    console.log('turned to landscape, the phone is asked to be held upright');
-
-    // A tablet's landscape is high enough: the game, its sizes kept.
-    await page.setViewport({ width: 1280, height: 800, deviceScaleFactor: 1, hasTouch: true, isMobile: true,
-                             isLandscape: true });
-    await until('the request gone', 30, async () => (await shown(page, 'upright')) === null);
-    await until('the decision on the tablet', 60, () => shows(page, 'phone_11_tablet', DECISION));
-    const gameHeight = await page.evaluate(() => Math.min(innerHeight, innerWidth * 3 / 2));
-    const words = SMALLEST_WORDS * gameHeight / 960;
-    const target = SMALLEST_TARGET * gameHeight / 960;
-    if (words < LEAST_WORDS_CSS || target < LEAST_TARGET_CSS) {
-      throw new Error(`on the tablet the smallest words are ${words} CSS px and the smallest target ${target}`);
-    }
-    console.log(`on a tablet's landscape the game shows, its smallest words ${words.toFixed(1)} CSS px, ` +
-                `its smallest target ${target.toFixed(1)} CSS px`);
-
-    // Upright again: the game goes on.
-    await page.setViewport(PHONE);
-    await until('the request gone', 30, async () => (await shown(page, 'upright')) === null);
-    await tapUntil(page, 'the menu', 60, DECISION_MENU_BUTTON, async () => (await screenOf(page)) === 'menu');
-    console.log('upright again, the game goes on');
-    check();
-    console.log(`phone: 1 passed, 0 failed (${pictures.count} pictures in ${out})`);
-  } finally {
-    if (browser) await browser.close().catch(() => {});
-    server.close();
-    log.end();
-    fs.rmSync(profile, { recursive: true, force: true });
+  });
+  await toMenu(page, 'phone_01_menu');
+  // A game for one, and the options' fifth row.
+  await openOptions(page, 'phone_02_options', MULTIPLAYER_ON);
+  if ((await look(page, 'phone_02_options', [VIBRATION_SWITCH]))[0] !== 'green') {
+    throw new Error('the options offer no Vibration switch, or it is not on');
   }
-}
+  await switchOff(page, 'multiplayer', OPTION_MULTIPLAYER, MULTIPLAYER_ON[0]);
+  await tapUntil(page, 'the menu', 60, OPTIONS_BACK, async () => (await screenOf(page)) === 'menu');
+  await tapUntil(page, 'a game', 60, PLAY_BUTTON, async () => (await screenOf(page)) === 'game');
 
-main().catch((error) => {
-  console.error(`FAILED: ${error.message}`);
-  console.error(`pictures and the browser's log: ${out}`);
-  process.exit(1);
+  // Games until one had a tooth down before the bite.
+  let restored = false;
+  for (let game = 1; !restored; game += 1) {
+    if (game > 6) throw new Error('six games bit at their first tooth');
+    await until('the open jaw', 120, () => shows(page, `phone_03_game${game}`, GAME));
+    await page.evaluate(() => { window.snapmawBuzzes = []; });
+    await playToBite(page, `phone_03_game${game}`, async (down) => {
+      if (!restored) await loseAndRestore(page, down);
+      restored = true;
+    });
+    await until('the decision screen', 120, async () => (await screenOf(page)) === 'decision');
+    const calls = await buzzes(page);
+    if (calls.length !== 1 || !(calls[0] > 0 && calls[0] <= SHORT_BUZZ)) {
+      throw new Error(`the bite called navigator.vibrate with ${JSON.stringify(calls)}`);
+    }
+    console.log(`the bite buzzed once, for ${calls[0]} ms`);
+    if (!restored) {
+      await tapUntil(page, 'another game', 60, DECISION_AGAIN_BUTTON, async () => (await screenOf(page)) === 'game');
+    }
+  }
+
+  // Vibration off: the next bite is silent to the hand.
+  await tapUntil(page, 'the menu', 60, DECISION_MENU_BUTTON, async () => (await screenOf(page)) === 'menu');
+  await tapUntil(page, 'the options', 60, OPTIONS_BUTTON, async () => (await screenOf(page)) === 'options');
+  await until('the options\' switches', 60, () => shows(page, 'phone_07_options', [[...VIBRATION_SWITCH, 'green']]));
+  await switchOff(page, 'vibration', OPTION_VIBRATION, VIBRATION_SWITCH);
+  await tapUntil(page, 'the menu', 60, OPTIONS_BACK, async () => (await screenOf(page)) === 'menu');
+  await tapUntil(page, 'a game', 60, PLAY_BUTTON, async () => (await screenOf(page)) === 'game');
+  await until('the open jaw', 120, () => shows(page, 'phone_08_game', GAME));
+  await page.evaluate(() => { window.snapmawBuzzes = []; });
+  await playToBite(page, 'phone_08_game');
+  await until('the decision screen', 120, async () => (await screenOf(page)) === 'decision');
+  await until('the decision\'s buttons', 60, () => shows(page, 'phone_09_decision', DECISION));
+  if ((await buzzes(page)).length !== 0) throw new Error('with Vibration off the bite still buzzed');
+  console.log('with Vibration off the bite does not buzz');
+
+  // Landscape on the phone: too low for the game's smallest sizes.
+  await page.setViewport({ ...PHONE, width: PHONE.height, height: PHONE.width, isLandscape: true });
+  await until('Turn your phone upright', 30, async () => (await shown(page, 'upright')) === 'Turn your phone upright');
+  fs.writeFileSync(path.join(pictures.folder, 'phone_10_landscape.png'), await page.screenshot({ type: 'png' }));
+  console.log('turned to landscape, the phone is asked to be held upright');
+
+  // A tablet's landscape is high enough: the game, its sizes kept.
+  await page.setViewport({ width: 1280, height: 800, deviceScaleFactor: 1, hasTouch: true, isMobile: true,
+                           isLandscape: true });
+  await until('the request gone', 30, async () => (await shown(page, 'upright')) === null);
+  await until('the decision on the tablet', 60, () => shows(page, 'phone_11_tablet', DECISION));
+  const gameHeight = await page.evaluate(() => Math.min(innerHeight, innerWidth * 3 / 2));
+  const words = SMALLEST_WORDS * gameHeight / 960;
+  const target = SMALLEST_TARGET * gameHeight / 960;
+  if (words < LEAST_WORDS_CSS || target < LEAST_TARGET_CSS) {
+    throw new Error(`on the tablet the smallest words are ${words} CSS px and the smallest target ${target}`);
+  }
+  console.log(`on a tablet's landscape the game shows, its smallest words ${words.toFixed(1)} CSS px, ` +
+              `its smallest target ${target.toFixed(1)} CSS px`);
+
+  // Upright again: the game goes on.
+  await page.setViewport(PHONE);
+  await until('the request gone', 30, async () => (await shown(page, 'upright')) === null);
+  await tapUntil(page, 'the menu', 60, DECISION_MENU_BUTTON, async () => (await screenOf(page)) === 'menu');
+  console.log('upright again, the game goes on');
 });
