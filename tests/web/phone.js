@@ -10,8 +10,9 @@
 //   that notes its calls); once the player switches Vibration off in the
 //   options, a bite gives none.
 // - Turned to landscape, the phone is asked to be held upright instead of the
-//   game shrinking below readable sizes; a tablet's landscape is high enough
-//   and shows the game; upright again, the game goes on.
+//   game shrinking below readable sizes (a computer's window as low is not);
+//   a tablet's landscape is high enough and shows the game; upright again,
+//   the game goes on.
 //
 // Every wait is a condition with a deadline; which tooth bites is the
 // game's own draw, so the test plays on until the context was lost in a game.
@@ -184,11 +185,21 @@ browserTest('phone', async (session) => {
   fs.writeFileSync(path.join(pictures.folder, 'phone_10_landscape.png'), await page.screenshot({ type: 'png' }));
   console.log('turned to landscape, the phone is asked to be held upright');
 
+  // A computer's browser window as low, played with a mouse, is never asked
+  // (changing the kind of pointer needs a page of its own).
+  const computer = await openPage(session.browser, session.url, session.log, (p) =>
+    p.setViewport({ width: 1280, height: 600, deviceScaleFactor: 1, hasTouch: false, isMobile: false }));
+  await toMenu(computer, 'phone_11_computer');
+  if ((await shown(computer, 'upright')) !== null) throw new Error('a computer\'s low window was asked to turn');
+  await computer.close();
+  await page.bringToFront();
+  console.log('a computer\'s low window shows the game');
+
   // A tablet's landscape is high enough: the game, its sizes kept.
   await page.setViewport({ width: 1280, height: 800, deviceScaleFactor: 1, hasTouch: true, isMobile: true,
                            isLandscape: true });
   await until('the request gone', 30, async () => (await shown(page, 'upright')) === null);
-  await until('the decision on the tablet', 60, () => shows(page, 'phone_11_tablet', DECISION));
+  await until('the decision on the tablet', 60, () => shows(page, 'phone_12_tablet', DECISION));
   const gameHeight = await page.evaluate(() => Math.min(innerHeight, innerWidth * 3 / 2));
   const words = SMALLEST_WORDS * gameHeight / 960;
   const target = SMALLEST_TARGET * gameHeight / 960;
