@@ -38,6 +38,7 @@
 // Layout variables the code writes: X(constant, name).
 #define SNAPMAW_VARIABLE_NAMES(X)                                                                                   \
     X(kDeviceVariable, "device")                                                                                     \
+    X(kCanVibrateVariable, "can_vibrate")                                                                            \
     X(kMusicFadeVariable, "musicfade")                                                                               \
     X(kArrowAngleVariable, "angle")                                                                                  \
     X(kNoticeVariable, "notice")                                                                                     \

@@ -1,7 +1,9 @@
 // One game on the crocodile.
 #include "engine/app/GameManager.h"
+#include "engine/core/Haptics.h"
 #include "engine/core/Input.h"
 #include "engine/core/Random.h"
+#include "engine/data/Settings.h"
 #include "engine/layout/Layout.h"
 #include "game/Chips.h"
 #include "game/Crocodile.h"
@@ -23,6 +25,10 @@ constexpr float kHintRadius = 32.0f;
 // How long a first Esc waits for the second one that leaves the game.
 constexpr float kLeaveWindow = 3.0f;
 constexpr Tolva::NameHash kLeaveAsked = Tolva::HashName(kLeaveAskedVariable);
+
+// The bite's buzz, where the device vibrates and the player has not switched
+// it off: short, a jolt rather than a hum.
+constexpr int kBiteBuzzMilliseconds = 60;
 
 } // namespace
 
@@ -93,6 +99,9 @@ void InGame::Update()
         fly->Start(kHintChance, stay, delay, crocodile->BiteToothScreenPosition(), kHintRadius);
         chips->NextPlayer();
     } else if (result == Crocodile_Result_Bitten) {
+        if (!m_bitten && m_manager->GetSettings()->IsOn(Tolva::Setting_Vibration)) {
+            Tolva::Vibrate(kBiteBuzzMilliseconds);
+        }
         main->SetInt(kGameOver, 1);
         if (IsFinished(Tolva::LayoutSlot_Main)) {
             fly->Leave();

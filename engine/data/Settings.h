@@ -17,7 +17,7 @@ enum SettingBit {
     Setting_ButtonMode = 3,
     Setting_MultiPlayer = 4, // the key "setting1"
     Setting_2 = 5,
-    Setting_3 = 6,
+    Setting_Vibration = 6, // the key "setting3": a buzz when the crocodile bites (on a device that vibrates)
     Setting_4 = 7,
     Setting_5 = 8,
 };

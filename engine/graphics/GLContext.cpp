@@ -1,6 +1,7 @@
 #include "engine/graphics/GLContext.h"
 
 #include "engine/core/Input.h"
+#include "engine/data/Resources.h"
 #include "engine/graphics/GLApi.h"
 #include "engine/graphics/Renderer.h"
 
@@ -45,6 +46,44 @@ void ReleaseGL()
 {
     Renderer::Release();
     g_nonPowerOfTwo = -1;
+}
+
+namespace {
+
+// The registry's entries whose objects hold GL textures.
+bool HoldsTextures(const Resource *entry)
+{
+    return !entry->NotesOnly() && (entry->Kind() == ResourceKind_Texture || entry->Kind() == ResourceKind_Font);
+}
+
+} // namespace
+
+void LoseGL()
+{
+    Resources *registry = Resources::Instance();
+    for (unsigned i = 0; i < registry->Count(); ++i) {
+        Resource *entry = (*registry)[i];
+        if (HoldsTextures(entry)) {
+            entry->Invalidate();
+        }
+    }
+    ReleaseGL();
+}
+
+const char *RestoreGL()
+{
+    const char *version = PrepareGL();
+    if (version == nullptr) {
+        return nullptr;
+    }
+    Resources *registry = Resources::Instance();
+    for (unsigned i = 0; i < registry->Count(); ++i) {
+        Resource *entry = (*registry)[i];
+        if (HoldsTextures(entry)) {
+            entry->Reload();
+        }
+    }
+    return version;
 }
 
 void SetGLEntryLookup(GLEntryLookup lookup)

@@ -14,6 +14,22 @@ const char *PrepareGL();
 // Forgets what was learnt about the context; called when it is released.
 void ReleaseGL();
 
+// The context was taken away together with everything made on it (a browser
+// does so when the GPU resets or it needs the memory): lets go of the
+// renderer's programs and buffers and of the GL textures of every loaded
+// texture and font, keeping the objects themselves and what they hold for
+// the game. GL calls on a lost context do nothing, so nothing is deleted
+// twice; nothing may be drawn until RestoreGL.
+void LoseGL();
+// A new context is current after LoseGL: prepares it as PrepareGL does and
+// uploads again, from their files, every texture and font that is loaded, in
+// place, so that whoever holds them draws with them as before; meshes make
+// their buffers again when next drawn. The host then applies its view and
+// clear colour again, as after making a context. Answers the GL version
+// text, or null when the context cannot be prepared; a file that can no
+// longer be read is reported, and its object draws without its picture.
+const char *RestoreGL();
+
 // The window system's lookup of a GL entry point by name. With one installed,
 // PrepareGL loads only the entry points the engine calls; without, every
 // entry point GLEW knows is looked up (thousands, a noticeable part of the

@@ -3,7 +3,9 @@
 // screen's own pixel density (at most two pixels per CSS pixel), keeping the phone's 2 : 3 inside the backdrop
 // colour as the desktop player's window does. The first finger on the canvas
 // (or the mouse) is the game's finger, Esc goes back, and frames follow the
-// browser's animation frames, paused while the page is hidden. The content
+// browser's animation frames, paused while the page is hidden and while the
+// browser has taken the WebGL context away (the engine makes its objects
+// again when it comes back, and the game goes on where it was). The content
 // comes in packages that the page writes into /res as they arrive (pre.js);
 // a screen change waits until the new screen's package is here. The
 // player's files live on IndexedDB, which pre.js mounts and reads before
@@ -11,6 +13,7 @@
 #include "engine/app/GameManager.h"
 #include "engine/app/GameState.h"
 #include "engine/audio/SoundManager.h"
+#include "engine/core/Haptics.h"
 #include "engine/core/Report.h"
 #include "engine/data/PathBuilder.h"
 #include "engine/graphics/GLContext.h"
@@ -54,6 +57,9 @@ EM_JS(int, snapmaw_packages_all, (), {
 EM_JS(void, snapmaw_waiting, (int waiting), {
     if (Module.snapmawWaiting) Module.snapmawWaiting(waiting);
 });
+EM_JS(void, snapmaw_picture_lost, (int lost), {
+    if (Module.snapmawPictureLost) Module.snapmawPictureLost(lost);
+});
 // clang-format on
 
 namespace {
@@ -96,6 +102,11 @@ struct Host {
     // Content packages written in so far, and whether a screen waits for one.
     int packagesIn = 0;
     bool waiting = false;
+    // The browser took the WebGL context away: the game waits, neither
+    // running nor drawing, until it is given back.
+    bool contextLost = false;
+    // The context came back; the page learns it once a frame is drawn on it.
+    bool restoredUnseen = false;
 };
 
 Host g_host;
@@ -195,6 +206,10 @@ bool ContentAllows()
 
 void Frame()
 {
+    // Between the loss and the browser's event about it, GL already does nothing.
+    if (g_host.contextLost || (g_host.context > 0 && emscripten_is_webgl_context_lost(g_host.context))) {
+        return;
+    }
     const int width = g_host.width, height = g_host.height;
     FitCanvas();
     const double start = emscripten_get_now();
@@ -215,6 +230,10 @@ void Frame()
     ++g_host.logicFrames;
     if (g_host.drawing) {
         g_host.manager->Draw();
+        if (g_host.restoredUnseen) {
+            g_host.restoredUnseen = false;
+            snapmaw_picture_lost(0);
+        }
     }
     ShowScreen();
     if (++g_host.frames == 1) {
@@ -302,18 +321,41 @@ EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent *event, void *)
     return EM_FALSE;
 }
 
+// Every texture, buffer and program went with the context. The game stops
+// where it is, under the page's "Restoring…"; answering true asks the
+// browser for the context back.
 EM_BOOL OnContextLost(int, const void *, void *)
 {
-    // Every texture and buffer is gone with the context; the page starts
-    // again once the browser can give it a new one (the player's files are
-    // kept).
+    if (!g_host.drawing) {
+        return EM_TRUE;
+    }
     g_host.drawing = false;
+    g_host.contextLost = true;
+    g_host.restoredUnseen = false;
+    Tolva::LoseGL();
+    snapmaw_picture_lost(1);
     return EM_TRUE;
 }
 
+// The context is back, empty: the engine makes its objects again and the
+// game goes on from where it stopped. Should that fail, the page starts
+// again (the player's files are kept).
 EM_BOOL OnContextRestored(int, const void *, void *)
 {
-    snapmaw_reload();
+    if (!g_host.contextLost) {
+        return EM_TRUE;
+    }
+    g_host.contextLost = false;
+    if (Tolva::RestoreGL() == nullptr) {
+        Tolva::Report(nullptr, "the WebGL context came back but could not be set up again; the page starts again");
+        snapmaw_reload();
+        return EM_TRUE;
+    }
+    g_host.drawing = true;
+    g_host.restoredUnseen = true;
+    // The view and the backdrop colour, as for a new context.
+    g_host.width = 0;
+    FitCanvas();
     return EM_TRUE;
 }
 
@@ -383,6 +425,10 @@ int main()
     g_host.manager = Tolva::GameManager::Instance();
     // In a browser the players share a phone (or a tablet): the texts say so.
     g_host.manager->SetHostVariable(Snapmaw::kDeviceVariable, "phone");
+    // The options offer the bite's buzz only where the browser can give it.
+    if (Tolva::CanVibrate()) {
+        g_host.manager->SetHostVariable(Snapmaw::kCanVibrateVariable, "1");
+    }
     Snapmaw::RegisterScreens(g_host.manager);
     if (!g_host.manager->GetSoundManager()->IsOpen()) {
         Tolva::Report(nullptr, "this browser offers no audio; the game runs muted");

@@ -422,6 +422,34 @@ TEST_F(LayoutFiles, OptionsSwitchesToggleOnlyTheirOwnSetting)
     }
 }
 
+// The bite's buzz: a fifth row, and a panel grown to hold it, only where the
+// host says the device vibrates; elsewhere the row is neither drawn nor
+// touched and the screen is the four-row one.
+TEST_F(LayoutFiles, VibrationRowOnlyWhereTheDeviceVibrates)
+{
+    for (const bool vibrates : {false, true}) {
+        SCOPED_TRACE(vibrates ? "vibrates" : "no vibration");
+        Screen screen("layout_options.xml");
+        if (vibrates) {
+            screen.Get().SetVariable("can_vibrate", "=1");
+        }
+        for (unsigned bit = 0; bit < Settings::kSwitches; ++bit) {
+            screen.Get().SetInt((std::string(Settings::Key(bit)) + "_is_on").c_str(), 1);
+        }
+        screen.Run(0.5f);
+        for (const char *item : {"row_setting3", "label_setting3", "sub_setting3", "on_setting3"}) {
+            EXPECT_EQ(screen.Alpha(item) > 0.5f, vibrates) << item;
+        }
+        EXPECT_EQ(screen.Alpha("off_setting3"), 0.0f);
+        EXPECT_EQ(screen.Shown("panel").size[1].number, vibrates ? 588.0f : 478.0f);
+        screen.Tap(320, 710);
+        screen.Frame();
+        EXPECT_EQ(screen.Get().GetVariable("setting3_is_on").ToBool(), !vibrates);
+        EXPECT_EQ(screen.Alpha("off_setting3") > 0.5f, vibrates);
+        EXPECT_EQ(screen.Var("setting2_is_on"), "1");
+    }
+}
+
 // Decision: each button writes its "choice"; "Menu" also plays out and sets
 // "finished"; once chosen, the other buttons take no touch.
 TEST_F(LayoutFiles, DecisionButtonsWriteTheChoice)

@@ -461,6 +461,24 @@ TEST_F(DataFolder, SettingsDefaultsReadingAndWriting)
     EXPECT_STREQ(Settings::Key(Setting_MultiPlayer), "setting1");
 }
 
+// The bite's buzz is on until the player switches it off: also with a file
+// written before the switch was offered, which does not name it.
+TEST_F(DataFolder, VibrationIsOnUntilSwitchedOffAndStaysOff)
+{
+    EXPECT_STREQ(Settings::Key(Setting_Vibration), "setting3");
+    Write("docs/settings.xml", "<settings><sound value=\"1\"/><music value=\"0\"/></settings>");
+    {
+        Settings settings("docs/settings.xml");
+        EXPECT_TRUE(settings.IsOn(Setting_Vibration));
+        EXPECT_TRUE(settings.Set(Setting_Vibration, false));
+    }
+    Settings settings("docs/settings.xml");
+    EXPECT_FALSE(settings.IsOn(Setting_Vibration));
+    EXPECT_FALSE(settings.IsOn(Setting_Music));
+    EXPECT_TRUE(settings.IsOn(Setting_Sound));
+    EXPECT_TRUE(settings.IsOn(Setting_MultiPlayer));
+}
+
 TEST_F(DataFolder, SettingsAreSavedWhenASwitchChanges)
 {
     Settings settings("docs/settings.xml");

@@ -263,3 +263,71 @@ module.exports = {
   GAME, BITE_POINTS, DECISION, DECISION_MENU_BUTTON, TEETH, failures, expectedFailures, pictures, serve, launch, openPage, check, until,
   screenOf, framesOf, frames, place, look, shows, tap, tapUntil, toMenu, openOptions, runCases,
 };
+
+// Taps the teeth one after the other until the jaw snaps, as a player does: a
+// tooth that goes down shows the gum's green where it stood; the bite shows
+// the jaw's green over the tongue. `afterTooth`, when given, is called with
+// the teeth down so far after each one that went down. Answers those teeth.
+async function playToBite(page, name, afterTooth) {
+  let bitten = false;
+  const down = [];
+  for (let i = 0; i < TEETH.length && !bitten; i += 1) {
+    const [x, y] = TEETH[i];
+    await tapUntil(page, `tooth ${i} to go down or the bite`, 120, [x, y], async () => {
+      if ((await screenOf(page)) === 'decision') {
+        bitten = true;
+        return true;
+      }
+      const names = await look(page, `${name}_tooth${i}`, [...BITE_POINTS, [x, y]]);
+      if (names[0] === 'green' && names[1] === 'green') bitten = true;
+      return bitten || names[2] === 'green';
+    });
+    console.log(bitten ? `the jaw snapped at tooth ${i}` : `tooth ${i} went down`);
+    if (!bitten) {
+      down.push(i);
+      if (afterTooth) await afterTooth(down);
+    }
+  }
+  return down;
+}
+
+// A browser test run as `node <file> <web build folder> <output folder>`:
+// the output folder emptied for its pictures and the browser's log, the
+// build served on a free port, and a chromium profile of its own. `play` is
+// given { root, out, url, log, profile } and keeps the browser it launches
+// in `browser`, which is closed at the end (also on a failure); a failure
+// names the output folder and ends the process with status 1.
+function browserTest(name, play) {
+  const [root, out] = process.argv.slice(2);
+  if (!root || !out) {
+    console.error(`usage: ${name}.js <web build folder> <output folder>`);
+    process.exit(2);
+  }
+  const run = async () => {
+    fs.rmSync(out, { recursive: true, force: true });
+    fs.mkdirSync(out, { recursive: true });
+    pictures.folder = out;
+    const log = fs.createWriteStream(path.join(out, 'browser.log'));
+    const server = await serve(path.resolve(root));
+    const url = `http://127.0.0.1:${server.address().port}/index.html`;
+    const profile = fs.mkdtempSync(path.join(require('os').tmpdir(), 'snapmaw-web-'));
+    const session = { root, out, url, log, profile, browser: null };
+    try {
+      await play(session);
+      check();
+      console.log(`${name}: 1 passed, 0 failed (${pictures.count} pictures in ${out})`);
+    } finally {
+      if (session.browser) await session.browser.close().catch(() => {});
+      server.close();
+      log.end();
+      fs.rmSync(session.profile, { recursive: true, force: true });
+    }
+  };
+  run().catch((error) => {
+    console.error(`FAILED: ${error.message}`);
+    console.error(`pictures and the browser's log: ${out}`);
+    process.exit(1);
+  });
+}
+
+Object.assign(module.exports, { place, playToBite, browserTest });

@@ -17,140 +17,97 @@
 'use strict';
 
 const fs = require('fs');
-const os = require('os');
 const path = require('path');
 const {
-  PLAY_BUTTON, OPTION_MULTIPLAYER, OPTIONS_BACK, MULTIPLAYER_ON, MULTIPLAYER_OFF, GAME, BITE_POINTS,
-  DECISION, DECISION_MENU_BUTTON, QUIT_BUTTON, TEETH, pictures, serve, launch, openPage, check, until, screenOf, framesOf, look, shows,
+  PLAY_BUTTON, OPTION_MULTIPLAYER, OPTIONS_BACK, MULTIPLAYER_ON, MULTIPLAYER_OFF, GAME,
+  DECISION, DECISION_MENU_BUTTON, QUIT_BUTTON, launch, openPage, until, screenOf, framesOf, look, shows,
   tap, tapUntil,
-  toMenu, openOptions,
+  toMenu, openOptions, playToBite, browserTest,
 } = require('./lib');
 
-const [root, out] = process.argv.slice(2);
-if (!root || !out) {
-  console.error('usage: play.js <web build folder> <output folder>');
-  process.exit(2);
-}
+browserTest('play', async (session) => {
+  const { root, out, url, log } = session;
+  console.log(`serving ${root} at ${url}`);
+  session.browser = await launch(session.profile);
+  let page = await openPage(session.browser, url, log);
+  await toMenu(page, 'web_01_menu');
+  // The page as a phone shows it, for the README.
+  fs.copyFileSync(path.join(out, 'web_01_menu.png'), path.join(out, 'page.png'));
+  console.log(`the menu shows (first frame ${await page.evaluate(() => document.body.dataset.firstFrame)} ms after load)`);
 
-async function main() {
-  fs.rmSync(out, { recursive: true, force: true });
-  fs.mkdirSync(out, { recursive: true });
-  pictures.folder = out;
-  const log = fs.createWriteStream(path.join(out, 'browser.log'));
-  const server = await serve(path.resolve(root));
-  const url = `http://127.0.0.1:${server.address().port}/index.html`;
-  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'snapmaw-web-'));
-  let browser = null;
-  try {
-    console.log(`serving ${root} at ${url}`);
-    browser = await launch(profile);
-    let page = await openPage(browser, url, log);
-    await toMenu(page, 'web_01_menu');
-    // The page as a phone shows it, for the README.
-    fs.copyFileSync(path.join(out, 'web_01_menu.png'), path.join(out, 'page.png'));
-    console.log(`the menu shows (first frame ${await page.evaluate(() => document.body.dataset.firstFrame)} ms after load)`);
-
-    // Multi-player off, through the options screen as a player does it.
-    await openOptions(page, 'web_02_options', MULTIPLAYER_ON);
-    const flushes = async () => Number(await page.evaluate(() => document.body.dataset.flushes || 0));
-    const saving = () => page.evaluate(() => Boolean(window.Module && Module.snapmawSaving && Module.snapmawSaving()));
-    const flushed = await flushes();
-    // Every tap flips the switch, so it is tapped again only when, long after
-    // the tap, the switch still shows on and no save has begun: the screen had
-    // not yet taken presses. The switch's change and its save share a frame.
-    const [switchAt] = MULTIPLAYER_ON;
-    for (const deadline = Date.now() + 60000; ;) {
-      await tap(page, ...OPTION_MULTIPLAYER);
-      const start = Date.now();
-      const after = await framesOf(page);
-      const taken = () => until('the switch to move or a save', 60, async () => {
-        if ((await flushes()) > flushed || (await saving())) return 'taken';
-        if ((await look(page, 'web_03_multiplayer_tapped', [switchAt]))[0] !== 'green') return 'taken';
-        return Date.now() - start > 5000 && (await framesOf(page)) >= after + 30 ? 'ignored' : false;
-      });
-      if ((await taken()) === 'taken') break;
-      if (Date.now() > deadline) throw new Error('tapped the multi-player switch for 60 s and it never moved');
-    }
-    await until('multi-player off', 60, () => shows(page, 'web_03_multiplayer_off', MULTIPLAYER_OFF));
-    await until('the settings written to IndexedDB completely', 60,
-      async () => (await flushes()) > flushed && !(await saving()));
-    await tapUntil(page, 'the menu', 60, OPTIONS_BACK, async () => (await screenOf(page)) === 'menu');
-    console.log('multi-player is off and saved');
-
-    await page.reload();
-    await toMenu(page, 'web_04_menu_reloaded');
-    await openOptions(page, 'web_05_options_reloaded', MULTIPLAYER_OFF);
-    console.log('after a reload multi-player is still off');
-    await tapUntil(page, 'the menu', 60, OPTIONS_BACK, async () => (await screenOf(page)) === 'menu');
-
-    // A game for one: Play leads straight to the crocodile.
-    await tapUntil(page, 'a game', 60, PLAY_BUTTON, async () => ['game', 'players'].includes(await screenOf(page)));
-    if ((await screenOf(page)) !== 'game') throw new Error('Play led to the player selection, not to a game for one');
-    await until('the open jaw', 120, () => shows(page, 'web_06_game', GAME));
-
-    // Tooth after tooth until the jaw snaps: a tooth that goes down shows
-    // the gum's green where it stood; the bite shows the jaw's green over
-    // the tongue.
-    let bitten = false;
-    for (let i = 0; i < TEETH.length && !bitten; i += 1) {
-      const [x, y] = TEETH[i];
-      await tapUntil(page, `tooth ${i} to go down or the bite`, 120, [x, y], async () => {
-        if ((await screenOf(page)) === 'decision') {
-          bitten = true;
-          return true;
-        }
-        const names = await look(page, `web_07_tooth${i}`, [...BITE_POINTS, [x, y]]);
-        if (names[0] === 'green' && names[1] === 'green') bitten = true;
-        return bitten || names[2] === 'green';
-      });
-      console.log(bitten ? `the jaw snapped at tooth ${i}` : `tooth ${i} went down`);
-    }
-    await until('the decision screen', 120, async () => (await screenOf(page)) === 'decision');
-    await until('the decision\'s buttons', 60, () => shows(page, 'web_08_decision', DECISION));
-    console.log('the decision screen shows');
-
-    // Turned to landscape: the canvas takes the new size at the screen's
-    // pixel density, and the phone's 2 : 3 stands in the middle of the
-    // backdrop's dark green.
-    await page.setViewport({ width: 640, height: 360, deviceScaleFactor: 2, hasTouch: true, isMobile: true,
-                             isLandscape: true });
-    await until('the canvas at 1280 x 720 pixels', 60, () => page.evaluate(() => {
-      const canvas = document.getElementById('canvas');
-      return canvas.width === 1280 && canvas.height === 720;
-    }));
-    await until('the decision screen letterboxed', 60, async () => {
-      const [left, right] = await look(page, 'web_09_landscape', [[-150, 480], [790, 480]]);
-      return left === 'dark' && right === 'dark' && (await shows(page, 'web_09_landscape', DECISION));
+  // Multi-player off, through the options screen as a player does it.
+  await openOptions(page, 'web_02_options', MULTIPLAYER_ON);
+  const flushes = async () => Number(await page.evaluate(() => document.body.dataset.flushes || 0));
+  const saving = () => page.evaluate(() => Boolean(window.Module && Module.snapmawSaving && Module.snapmawSaving()));
+  const flushed = await flushes();
+  // Every tap flips the switch, so it is tapped again only when, long after
+  // the tap, the switch still shows on and no save has begun: the screen had
+  // not yet taken presses. The switch's change and its save share a frame.
+  const [switchAt] = MULTIPLAYER_ON;
+  for (const deadline = Date.now() + 60000; ;) {
+    await tap(page, ...OPTION_MULTIPLAYER);
+    const start = Date.now();
+    const after = await framesOf(page);
+    const taken = () => until('the switch to move or a save', 60, async () => {
+      if ((await flushes()) > flushed || (await saving())) return 'taken';
+      if ((await look(page, 'web_03_multiplayer_tapped', [switchAt]))[0] !== 'green') return 'taken';
+      return Date.now() - start > 5000 && (await framesOf(page)) >= after + 30 ? 'ignored' : false;
     });
-    console.log('turned to landscape, the game keeps its shape in the middle');
-
-    // Back to the menu and Quit: the page says goodbye and offers another go.
-    await tapUntil(page, 'the menu', 60, DECISION_MENU_BUTTON, async () => (await screenOf(page)) === 'menu');
-    await tapUntil(page, 'the goodbye', 60, QUIT_BUTTON, async () => ['quit', 'ended'].includes(await screenOf(page)));
-    await until('the game to end', 60, async () => (await screenOf(page)) === 'ended');
-    await until('the Play again button', 30, () => page.evaluate(() =>
-      getComputedStyle(document.getElementById('again')).display !== 'none'));
-    console.log('Quit ended the game on the page');
-
-    // The switch outlives the browser itself.
-    await browser.close();
-    browser = await launch(profile);
-    page = await openPage(browser, url, log);
-    await toMenu(page, 'web_10_menu_restarted');
-    await openOptions(page, 'web_11_options_restarted', MULTIPLAYER_OFF);
-    console.log('after a browser restart multi-player is still off');
-    check();
-    console.log(`1 passed, 0 failed (${pictures.count} pictures in ${out})`);
-  } finally {
-    if (browser) await browser.close().catch(() => {});
-    server.close();
-    log.end();
-    fs.rmSync(profile, { recursive: true, force: true });
+    if ((await taken()) === 'taken') break;
+    if (Date.now() > deadline) throw new Error('tapped the multi-player switch for 60 s and it never moved');
   }
-}
+  await until('multi-player off', 60, () => shows(page, 'web_03_multiplayer_off', MULTIPLAYER_OFF));
+  await until('the settings written to IndexedDB completely', 60,
+    async () => (await flushes()) > flushed && !(await saving()));
+  await tapUntil(page, 'the menu', 60, OPTIONS_BACK, async () => (await screenOf(page)) === 'menu');
+  console.log('multi-player is off and saved');
 
-main().catch((error) => {
-  console.error(`FAILED: ${error.message}`);
-  console.error(`pictures and the browser's log: ${out}`);
-  process.exit(1);
+  await page.reload();
+  await toMenu(page, 'web_04_menu_reloaded');
+  await openOptions(page, 'web_05_options_reloaded', MULTIPLAYER_OFF);
+  console.log('after a reload multi-player is still off');
+  await tapUntil(page, 'the menu', 60, OPTIONS_BACK, async () => (await screenOf(page)) === 'menu');
+
+  // A game for one: Play leads straight to the crocodile.
+  await tapUntil(page, 'a game', 60, PLAY_BUTTON, async () => ['game', 'players'].includes(await screenOf(page)));
+  if ((await screenOf(page)) !== 'game') throw new Error('Play led to the player selection, not to a game for one');
+  await until('the open jaw', 120, () => shows(page, 'web_06_game', GAME));
+
+  // Tooth after tooth until the jaw snaps.
+  await playToBite(page, 'web_07');
+  await until('the decision screen', 120, async () => (await screenOf(page)) === 'decision');
+  await until('the decision\'s buttons', 60, () => shows(page, 'web_08_decision', DECISION));
+  console.log('the decision screen shows');
+
+  // Turned to landscape on a screen tall enough for the game's smallest
+  // words and buttons (a phone's is not; phone.js shows what it says): the
+  // canvas takes the new size at the screen's pixel density, and the
+  // phone's 2 : 3 stands in the middle of the backdrop's dark green.
+  await page.setViewport({ width: 1280, height: 720, deviceScaleFactor: 1, hasTouch: true, isMobile: true,
+                           isLandscape: true });
+  await until('the canvas at 1280 x 720 pixels', 60, () => page.evaluate(() => {
+    const canvas = document.getElementById('canvas');
+    return canvas.width === 1280 && canvas.height === 720;
+  }));
+  await until('the decision screen letterboxed', 60, async () => {
+    const [left, right] = await look(page, 'web_09_landscape', [[-150, 480], [790, 480]]);
+    return left === 'dark' && right === 'dark' && (await shows(page, 'web_09_landscape', DECISION));
+  });
+  console.log('turned to landscape, the game keeps its shape in the middle');
+
+  // Back to the menu and Quit: the page says goodbye and offers another go.
+  await tapUntil(page, 'the menu', 60, DECISION_MENU_BUTTON, async () => (await screenOf(page)) === 'menu');
+  await tapUntil(page, 'the goodbye', 60, QUIT_BUTTON, async () => ['quit', 'ended'].includes(await screenOf(page)));
+  await until('the game to end', 60, async () => (await screenOf(page)) === 'ended');
+  await until('the Play again button', 30, () => page.evaluate(() =>
+    getComputedStyle(document.getElementById('again')).display !== 'none'));
+  console.log('Quit ended the game on the page');
+
+  // The switch outlives the browser itself.
+  await session.browser.close();
+  session.browser = await launch(session.profile);
+  page = await openPage(session.browser, url, log);
+  await toMenu(page, 'web_10_menu_restarted');
+  await openOptions(page, 'web_11_options_restarted', MULTIPLAYER_OFF);
+  console.log('after a browser restart multi-player is still off');
 });

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Plays the browser build (scripts/build-web.sh makes it) in a headless
 # chromium; see play.js, then the content arriving in its order (loading.js,
-# its pictures in loading/), then the installed and offline game and the
-# faults of a phone's network and browser (faults.js, its pictures in faults/).
+# its pictures in loading/), then what a phone does to a game (phone.js: a
+# lost WebGL context, the bite's buzz, landscape; its pictures in phone/),
+# then the installed and offline game and the faults of a phone's network and
+# browser (faults.js, its pictures in faults/).
 # Skipped (exit 77) when there is no browser build yet.
 # Usage: play.sh <web build folder> <output folder>
 set -euo pipefail
@@ -17,4 +19,5 @@ if [ ! -d "$here/node_modules/puppeteer-core" ]; then
 fi
 node "$here/play.js" "$1" "$2"
 node "$here/loading.js" "$1" "$2/loading"
+node "$here/phone.js" "$1" "$2/phone"
 exec node "$here/faults.js" "$1" "$2/faults"
