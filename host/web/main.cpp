@@ -129,26 +129,41 @@ void ShowScreen()
     snapmaw_show_screen(name);
 }
 
+// Whether this animation frame runs the game: while it shows only slow
+// ambient motion or holds still, frames come at its longer interval and the
+// ones between are left out, nothing drawn, so the page keeps the last
+// picture. A resized canvas was cleared and is drawn at once.
+bool FrameIsDue(double now, bool resized)
+{
+    const double interval = 1000.0 * g_host.manager->FrameInterval();
+    if (interval > 0.0 && now - g_host.lastFrame < interval - kFrameSlack && !resized) {
+        return false;
+    }
+    g_host.lastFrame = now;
+    return true;
+}
+
+// Draws the frame unless the picture would be the one already shown (a
+// screen held still): the browser then composites nothing new.
+void DrawIfChanged()
+{
+    if (g_host.drawing && g_host.manager->PictureChanges()) {
+        g_host.manager->Draw();
+    }
+}
+
 void Frame()
 {
     const int width = g_host.width, height = g_host.height;
     FitCanvas();
     const double start = emscripten_get_now();
-    // While the game shows only slow ambient motion, every other animation
-    // frame is left out: nothing is drawn, so the page keeps the last picture.
-    // A resized canvas was cleared and is drawn at once.
-    const double interval = 1000.0 * g_host.manager->FrameInterval();
-    if (interval > 0.0 && start - g_host.lastFrame < interval - kFrameSlack && width == g_host.width &&
-        height == g_host.height) {
+    if (!FrameIsDue(start, width != g_host.width || height != g_host.height)) {
         return;
     }
-    g_host.lastFrame = start;
     g_host.manager->Tick();
     g_host.logicMilliseconds += emscripten_get_now() - start;
     ++g_host.logicFrames;
-    if (g_host.drawing) {
-        g_host.manager->Draw();
-    }
+    DrawIfChanged();
     ShowScreen();
     if (++g_host.frames == 1) {
         snapmaw_first_frame();

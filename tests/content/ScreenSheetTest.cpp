@@ -304,7 +304,7 @@ TEST_F(Screens, MenuGameBiteAndDecisionAtThreeAspects)
     SavePng("screen_quit.png", Draw(2.0f / 3.0f), kWidth, kHeight);
 }
 
-// While the menu idles, the host may leave out every other frame: what a
+// While the menu idles, the host may leave out frames: what a
 // frame shows depends on the time that passed, not on the number of frames,
 // so the menu after 3 s of frames at the display's pace and at the ambient
 // pace looks the same (within what summing the time step differently moves).
@@ -335,6 +335,31 @@ TEST_F(Screens, TheMenuLooksTheSameAtTheAmbientFramePace)
     const double pixels = static_cast<double>(pictures[0].size() / 4);
     EXPECT_LT(sum / pixels, 0.5) << "mean difference in levels";
     EXPECT_LT(far / pixels, 0.002) << far << " pixels differ by more than 24 levels";
+}
+
+// A screen held still asks for no new frame: the one the host leaves out is
+// the one it would have drawn, pixel for pixel, seconds later; and the
+// picture is drawn again once a touch changes it.
+TEST_F(Screens, AFrameLeftOutOnAStillScreenIsTheFrameThatWouldHaveBeenDrawn)
+{
+    Go(Snapmaw::StateId_Options);
+    Step(0.5f);
+    Draw(2.0f / 3.0f);
+    EXPECT_TRUE(manager->PictureChanges());
+    Step(1.0f);
+    const Picture shown = Draw(2.0f / 3.0f);
+    Step(3.0f);
+    ASSERT_FALSE(manager->PictureChanges()) << "the options hold still";
+    EXPECT_TRUE(Draw(2.0f / 3.0f) == shown) << "the frame left out differs from the one shown";
+
+    Tap(Tolva::Vector2(506.0f, 600.0f)); // "Keep the same players"
+    EXPECT_TRUE(manager->PictureChanges());
+    Step(1.5f);
+    const Picture switched = Draw(2.0f / 3.0f);
+    EXPECT_FALSE(switched == shown) << "the touch changed the picture";
+    Step(1.0f);
+    ASSERT_FALSE(manager->PictureChanges());
+    EXPECT_TRUE(Draw(2.0f / 3.0f) == switched);
 }
 
 // The texts of the menu's buttons, the bite, the decision and the chip
