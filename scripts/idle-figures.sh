@@ -24,24 +24,8 @@ if [ ! -x "$old" ] || [ ! -x "$new" ] || ! [[ "$rounds" =~ ^[1-9][0-9]*$ ]] || !
   exit 2
 fi
 
-tmp="$(mktemp -d "${TMPDIR:-/tmp}/snapmaw-idle.XXXXXX")"
-xvfb_pid=""
-run_pid=""
-cleanup() {
-  [ -n "$run_pid" ] && kill -KILL "$run_pid" 2>/dev/null || true
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-  rm -rf "$tmp"
-}
-trap cleanup EXIT
-
-mkfifo "$tmp/displayfd"
-Xvfb -displayfd 3 -noreset -nolisten tcp -screen 0 1400x1100x24 3>"$tmp/displayfd" >"$tmp/xvfb.log" 2>&1 &
-xvfb_pid=$!
-number=""
-read -r -t 60 number <"$tmp/displayfd" || true
-[[ "$number" =~ ^[0-9]+$ ]] || { echo "Xvfb did not start: $(cat "$tmp/xvfb.log")" >&2; exit 1; }
-export DISPLAY=":$number"
-unset XAUTHORITY
+source "$(dirname "${BASH_SOURCE[0]}")/own-xvfb.sh"
+own_xvfb snapmaw-idle
 # A settings folder of the script's own: both programs start alike.
 export XDG_DATA_HOME="$tmp/data"
 ticks="$(getconf CLK_TCK)"
