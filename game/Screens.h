@@ -56,6 +56,8 @@ public:
     void Leave() override;
     void Update() override;
     bool OnBack() override;
+    // Only the switches move, for a moment after a touch.
+    bool HoldsStill() const override { return true; }
 
     void ExportSettings(Tolva::Layout *layout);
     // Answers whether any switch changed.

@@ -367,7 +367,8 @@ void MainWindow::Frame()
         m_panel->make_current();
     }
     m_manager->Tick();
-    if (drawing) {
+    // A screen held still keeps the picture it last drew: no draw, no swap.
+    if (drawing && m_manager->PictureChanges()) {
         m_manager->Draw();
     }
     if (!m_manager->IsRunning()) {

@@ -34,25 +34,8 @@ cmake --build "$build" -j "$(nproc 2>/dev/null || echo 2)" --target snapmaw bare
 game="$build/bin/snapmaw"
 bare="$build/bench/bare_window"
 
-tmp="$(mktemp -d "${TMPDIR:-/tmp}/snapmaw-startup.XXXXXX")"
-xvfb_pid=""
-run_pid=""
-cleanup() {
-  [ -n "$run_pid" ] && kill -KILL "$run_pid" 2>/dev/null || true
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-  rm -rf "$tmp"
-}
-trap cleanup EXIT
-
-# An X server of our own; it reports its display number once it takes clients.
-mkfifo "$tmp/displayfd"
-Xvfb -displayfd 3 -noreset -nolisten tcp -screen 0 1400x1100x24 3>"$tmp/displayfd" >"$tmp/xvfb.log" 2>&1 &
-xvfb_pid=$!
-number=""
-read -r -t 60 number <"$tmp/displayfd" || true
-[[ "$number" =~ ^[0-9]+$ ]] || { echo "Xvfb did not start: $(cat "$tmp/xvfb.log")" >&2; exit 1; }
-export DISPLAY=":$number"
-unset XAUTHORITY
+source "$(dirname "${BASH_SOURCE[0]}")/own-xvfb.sh"
+own_xvfb snapmaw-startup
 
 # Microseconds since the epoch from bash's EPOCHREALTIME ("s.micro").
 micro() { local t="${1/./}"; echo $((10#$t)); }

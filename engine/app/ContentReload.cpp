@@ -46,6 +46,8 @@ bool ReloadContentFile(const char *fileName, const ContentCodeNames &code, FILE 
         std::fflush(messages);
         return false;
     }
+    // Whatever was reloaded may change the picture of a screen held still.
+    GameManager::Instance()->ShowAgain();
     const size_t length = std::strlen(fileName);
     if (length > 4 && std::strcmp(fileName + length - 4, ".xml") == 0) {
         GameState *state = GameManager::Instance()->CurrentState();

@@ -152,10 +152,19 @@ void GameManager::Tick()
     }
 }
 
+bool GameManager::IsQuiet() const
+{
+    return m_current != nullptr && m_next == nullptr && m_current->HasEntered() && m_input.IsIdle();
+}
+
+bool GameManager::IsStill() const
+{
+    return IsQuiet() && m_current->HoldsStill() && m_current->UntouchedFor() >= kStillAfter;
+}
+
 float GameManager::FrameInterval() const
 {
-    const bool ambient = m_current != nullptr && m_next == nullptr && m_current->HasEntered() &&
-                         m_input.IsIdle() && m_current->MovesSlowly();
+    const bool ambient = IsQuiet() && (m_current->MovesSlowly() || m_current->HoldsStill());
     return ambient ? kAmbientFrameInterval : 0.0f;
 }
 
@@ -353,10 +362,12 @@ void GameManager::Draw()
     }
     SwapGLBuffers();
     ++m_framesDrawn;
+    m_stillShown = IsStill();
 }
 
 void GameManager::Resize(int width, int height, float aspect)
 {
+    m_stillShown = false;
     SetClearColor(0.0f, 0.0f, 0.0f, 0.0f);
     SetViewport(width, height, aspect);
 }

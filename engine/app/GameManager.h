@@ -68,11 +68,23 @@ public:
     void Draw();
     // The least time the host need leave between two frames: 0 for every
     // display frame, kAmbientFrameInterval while the current screen shows only
-    // slow ambient motion, has entered, no switch is pending and no finger
-    // touches. Whatever a frame shows depends on the time that passed, not on
-    // the number of frames, so fewer frames show the same pictures.
-    static constexpr float kAmbientFrameInterval = 1.0f / 30.0f;
+    // slow ambient motion or holds still, has entered, no switch is pending
+    // and no finger touches. Whatever a frame shows depends on the time that
+    // passed, not on the number of frames, so fewer frames show the same
+    // pictures.
+    static constexpr float kAmbientFrameInterval = 1.0f / 15.0f;
     float FrameInterval() const;
+    // A screen that holds still counts as still once nothing has touched it
+    // for this long after its entry (GameState::UntouchedFor): what a touch
+    // sets off has played out by then.
+    static constexpr float kStillAfter = 1.0f;
+    // False while the picture last drawn is the one a new frame would draw:
+    // the current screen holds still (GameState::HoldsStill), no switch is
+    // pending, it has been left untouched for kStillAfter, and it was drawn
+    // so since; the host then need not draw (nor swap) at all. A resize or
+    // reloaded content asks for a new picture.
+    bool PictureChanges() const { return !(IsStill() && m_stillShown); }
+    void ShowAgain() { m_stillShown = false; }
     // The GL panel's client size and the simulated screen's aspect (width / height).
     void Resize(int width, int height, float aspect);
 
@@ -105,6 +117,10 @@ private:
 
     // Leaves the current screen and enters the pending one.
     void Switch(float dt);
+    // The current screen has entered, no switch is pending and no finger is
+    // on it or has come or gone unseen by a frame.
+    bool IsQuiet() const;
+    bool IsStill() const;
     // One piece of the work that waits for spare frames: the deferred sound
     // device, a shader program, or one entry to load ahead.
     void SpareFrameWork();
@@ -129,7 +145,9 @@ private:
     float m_maxFrameTime = 1.0f / 60.0f;
     bool m_audioPending = false;
     unsigned m_framesDrawn = 0;
+    bool m_stillShown = false; // the last picture drawn was of a still screen
     void AddAhead(NameHash id);
+
 
     Array<NameHash> m_ahead;
     unsigned m_aheadNext = 0;

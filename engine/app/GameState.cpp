@@ -67,6 +67,7 @@ void GameState::Update()
             m_armed = m_calm >= m_calmTime;
         }
     }
+    m_untouched = m_entered && m_input->IsIdle() ? m_untouched + m_frameTime : 0.0f;
     // Once armed, every finger had been lifted, so a finger down began after.
     // One that is not accepted is handed on as lifted: the layouts still run,
     // but nothing is pressed.
@@ -152,6 +153,7 @@ void GameState::StartLayout(unsigned slot)
         m_entered = false;
         m_armed = false;
         m_calm = 0.0f;
+        m_untouched = 0.0f;
     }
     if (slot >= LayoutSlot_Count || m_layouts[slot] == nullptr) {
         return;

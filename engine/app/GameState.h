@@ -49,9 +49,13 @@ public:
     // way back, as its back button would, and answers whether it did anything.
     virtual bool OnBack() { return false; }
     // True while all that moves on the screen is slow ambient motion, which
-    // looks the same at half the display's frame rate; the manager then lets
-    // the host skip every other frame while nothing is touched.
+    // looks the same at a lower frame rate; the manager then lets the host
+    // leave frames out while nothing is touched.
     virtual bool MovesSlowly() const { return false; }
+    // True for a screen on which nothing moves by itself: once its entry and
+    // what a touch set off have played out, its picture changes only when it
+    // is touched, and the manager tells the host that no new frame is needed.
+    virtual bool HoldsStill() const { return false; }
 
     // Reads a layout file from the resource folder. Slots 0..2 take it over
     // (and mark the slot finished); for a higher slot the caller owns it.
@@ -67,6 +71,9 @@ public:
     bool HasEntered() const { return m_entered; }
     // True once the buttons take presses (see Update).
     bool TakesPresses() const { return m_armed; }
+    // Seconds since the entry ended, or since a finger was last on the
+    // screen (or came or went unseen), as the base Update counts them.
+    float UntouchedFor() const { return m_untouched; }
     // How long every finger must have stayed off the screen after its entry
     // before its buttons take a press; 0 (the default) asks only that they
     // were all lifted once. A screen that comes up where a player may still be
@@ -118,6 +125,7 @@ private:
     bool m_armed = false;
     float m_calmTime = 0.0f;
     float m_calm = 0.0f; // seconds without a finger down since the entry ended
+    float m_untouched = 0.0f;
     // The layouts LoadLayout made for slots below kRecordedSlots while the
     // screen is entered, with their file names, for reloading.
     static constexpr unsigned kRecordedSlots = 8;

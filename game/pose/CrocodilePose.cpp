@@ -78,7 +78,7 @@ Tolva::Matrix4 MenuRoot(float swayY, float swayZ)
     m.RotateX(-60.0f);
     m.RotateY(swayY);
     m.RotateZ(swayZ);
-    m.Translate(Tolva::Vector3(-35.0f, -10.0f, -250.0f));
+    m.Translate(Tolva::Vector3(-38.0f, -12.0f, -280.0f));
     return m;
 }
 

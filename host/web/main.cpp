@@ -204,6 +204,32 @@ bool ContentAllows()
     return !waiting;
 }
 
+// Whether this animation frame runs the game: while it shows only slow
+// ambient motion or holds still, frames come at its longer interval and the
+// ones between are left out, nothing drawn, so the page keeps the last
+// picture. A resized canvas was cleared and is drawn at once.
+bool FrameIsDue(double now, bool resized)
+{
+    const double interval = 1000.0 * g_host.manager->FrameInterval();
+    if (interval > 0.0 && now - g_host.lastFrame < interval - kFrameSlack && !resized) {
+        return false;
+    }
+    g_host.lastFrame = now;
+    return true;
+}
+
+// Draws the frame unless the picture would be the one already shown (a
+// screen held still): the browser then composites nothing new. Answers
+// whether it drew.
+bool DrawIfChanged()
+{
+    if (!g_host.drawing || !g_host.manager->PictureChanges()) {
+        return false;
+    }
+    g_host.manager->Draw();
+    return true;
+}
+
 void Frame()
 {
     // Between the loss and the browser's event about it, GL already does nothing.
@@ -213,27 +239,18 @@ void Frame()
     const int width = g_host.width, height = g_host.height;
     FitCanvas();
     const double start = emscripten_get_now();
-    // While the game shows only slow ambient motion, every other animation
-    // frame is left out: nothing is drawn, so the page keeps the last picture.
-    // A resized canvas was cleared and is drawn at once.
-    const double interval = 1000.0 * g_host.manager->FrameInterval();
-    if (interval > 0.0 && start - g_host.lastFrame < interval - kFrameSlack && width == g_host.width &&
-        height == g_host.height) {
+    if (!FrameIsDue(start, width != g_host.width || height != g_host.height)) {
         return;
     }
     if (!ContentAllows()) {
         return;
     }
-    g_host.lastFrame = start;
     g_host.manager->Tick();
     g_host.logicMilliseconds += emscripten_get_now() - start;
     ++g_host.logicFrames;
-    if (g_host.drawing) {
-        g_host.manager->Draw();
-        if (g_host.restoredUnseen) {
-            g_host.restoredUnseen = false;
-            snapmaw_picture_lost(0);
-        }
+    if (DrawIfChanged() && g_host.restoredUnseen) {
+        g_host.restoredUnseen = false;
+        snapmaw_picture_lost(0);
     }
     ShowScreen();
     if (++g_host.frames == 1) {
@@ -353,6 +370,8 @@ EM_BOOL OnContextRestored(int, const void *, void *)
     }
     g_host.drawing = true;
     g_host.restoredUnseen = true;
+    // The new context holds no picture: the next frame draws, still or not.
+    g_host.manager->ShowAgain();
     // The view and the backdrop colour, as for a new context.
     g_host.width = 0;
     FitCanvas();

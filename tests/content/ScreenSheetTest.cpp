@@ -75,15 +75,11 @@ double Contrast(double a, double b)
 }
 
 // How a text stands out: every pixel that it changes (between the pictures
-// with and without it) is measured, in the text's own colour ("#rrggbb"),
+// with and without it) is measured, in the text's own colour,
 // against the same pixel without it. Answers the least contrast found and
 // sets how many pixels the text changed.
-double LeastContrast(const Picture &with, const Picture &behind, const char *colour, int &changed)
+double LeastContrast(const Picture &with, const Picture &behind, const unsigned char own[3], int &changed)
 {
-    unsigned value = 0;
-    std::sscanf(colour + 1, "%x", &value);
-    const unsigned char own[3] = {static_cast<unsigned char>(value >> 16), static_cast<unsigned char>(value >> 8),
-                                  static_cast<unsigned char>(value)};
     const double textLuminance = Luminance(own);
     changed = 0;
     double least = 1e9;
@@ -97,6 +93,16 @@ double LeastContrast(const Picture &with, const Picture &behind, const char *col
         least = std::min(least, Contrast(textLuminance, Luminance(&behind[p])));
     }
     return least;
+}
+
+// The same for a text whose colour is given as "#rrggbb".
+double LeastContrast(const Picture &with, const Picture &behind, const char *colour, int &changed)
+{
+    unsigned value = 0;
+    std::sscanf(colour + 1, "%x", &value);
+    const unsigned char own[3] = {static_cast<unsigned char>(value >> 16), static_cast<unsigned char>(value >> 8),
+                                  static_cast<unsigned char>(value)};
+    return LeastContrast(with, behind, own, changed);
 }
 
 class Screens : public ContentTest::ContentGL {
@@ -257,9 +263,11 @@ TEST_F(Screens, MenuGameBiteAndDecisionAtThreeAspects)
     AddColumn("menu");
 
     // However the crocodile swings and chomps, the column of buttons (and
-    // their glow) stays clear of it.
+    // their glow) stays clear of it. (The pond's water, which lies over its
+    // legs on purpose, is left out here.)
     for (int frame = 0; frame < 40; ++frame) {
         Step(0.25f);
+        Current()->GetLayout(Tolva::LayoutSlot_Main)->CurrentAnimation()->FindItem("water")->values.alpha.number = 0.0f;
         const Picture full = Draw(2.0f / 3.0f);
         int shown = 0, covered = 0;
         CountCovered(CrocodileAlone(), full, 300, 620, 620, 944, shown, covered);
@@ -304,7 +312,7 @@ TEST_F(Screens, MenuGameBiteAndDecisionAtThreeAspects)
     SavePng("screen_quit.png", Draw(2.0f / 3.0f), kWidth, kHeight);
 }
 
-// While the menu idles, the host may leave out every other frame: what a
+// While the menu idles, the host may leave out frames: what a
 // frame shows depends on the time that passed, not on the number of frames,
 // so the menu after 3 s of frames at the display's pace and at the ambient
 // pace looks the same (within what summing the time step differently moves).
@@ -337,65 +345,113 @@ TEST_F(Screens, TheMenuLooksTheSameAtTheAmbientFramePace)
     EXPECT_LT(far / pixels, 0.002) << far << " pixels differ by more than 24 levels";
 }
 
-// The texts of the menu's buttons, the bite, the decision and the chip
-// screen's notice stand out
-// from what the whole screen draws behind them: each is drawn with and
-// without the text, and every pixel that the text changes is measured, in
-// the text's own colour, against the same pixel without it. Display texts
-// (SNAP!) need 3 : 1, the others 4.5 : 1.
-TEST_F(Screens, MenuBiteDecisionAndNoticeTextsContrastWithWhatLiesBehind)
+// A screen held still asks for no new frame: the one the host leaves out is
+// the one it would have drawn, pixel for pixel, seconds later; and the
+// picture is drawn again once a touch changes it.
+TEST_F(Screens, AFrameLeftOutOnAStillScreenIsTheFrameThatWouldHaveBeenDrawn)
 {
-    struct Text {
-        const char *item;
-        const char *colour;
-        double least;
-    };
-    auto measure = [&](const Text &text) {
-        SCOPED_TRACE(text.item);
-        Draw(2.0f / 3.0f); // a first frame may still draw with programs being prepared
-        const Picture with = Draw(2.0f / 3.0f);
-        Tolva::Layout_AnimationItem *item =
-            Current()->GetLayout(Tolva::LayoutSlot_Main)->CurrentAnimation()->FindItem(text.item);
-        ASSERT_NE(item, nullptr);
-        const float alpha = item->values.alpha.number;
-        item->values.alpha.number = 0.0f;
-        const Picture behind = Draw(2.0f / 3.0f);
-        item->values.alpha.number = alpha;
-        int changed = 0;
-        EXPECT_GE(LeastContrast(with, behind, text.colour, changed), text.least);
-        EXPECT_GT(changed, 300) << "the text is drawn";
+    Go(Snapmaw::StateId_Options);
+    Step(0.5f);
+    Draw(2.0f / 3.0f);
+    EXPECT_TRUE(manager->PictureChanges());
+    Step(1.0f);
+    const Picture shown = Draw(2.0f / 3.0f);
+    Step(3.0f);
+    ASSERT_FALSE(manager->PictureChanges()) << "the options hold still";
+    EXPECT_TRUE(Draw(2.0f / 3.0f) == shown) << "the frame left out differs from the one shown";
+
+    Tap(Tolva::Vector2(506.0f, 600.0f)); // "Keep the same players"
+    EXPECT_TRUE(manager->PictureChanges());
+    Step(1.5f);
+    const Picture switched = Draw(2.0f / 3.0f);
+    EXPECT_FALSE(switched == shown) << "the touch changed the picture";
+    Step(1.0f);
+    ASSERT_FALSE(manager->PictureChanges());
+    EXPECT_TRUE(Draw(2.0f / 3.0f) == switched);
+}
+
+// Every text a screen shows stands out from what the whole screen draws
+// behind it, at 2:3, 9:16 and 3:4: each text item of the main layout that is
+// fully shown is drawn with and without it, and every pixel that the text
+// changes is measured, in the text's own colour, against the same pixel
+// without it. Display texts (scale 3 and up: SNAP!, a screen's title) need
+// 3 : 1, the others 4.5 : 1. Half-transparent texts are shadows under others.
+// Visited: the menu, the options, the chip screen with its hints and its
+// notice, a game alone and with players, the bite, the decision and the
+// shell game.
+TEST_F(Screens, EveryScreensTextsContrastWithWhatLiesBehindAtThreeAspects)
+{
+    const Aspect aspects[] = {{"2:3", 2.0f / 3.0f}, {"9:16", 9.0f / 16.0f}, {"3:4", 3.0f / 4.0f}};
+    auto measureAll = [&](const char *screen) {
+        SCOPED_TRACE(screen);
+        const Tolva::Layout *layout = Current()->GetLayout(Tolva::LayoutSlot_Main);
+        Tolva::Layout_Animation *animation = layout->CurrentAnimation();
+        ASSERT_NE(animation, nullptr);
+        int texts = 0;
+        for (const Aspect &aspect : aspects) {
+            SCOPED_TRACE(aspect.name);
+            Draw(aspect.ratio); // a first frame may still draw with programs being prepared
+            const Picture with = Draw(aspect.ratio);
+            for (unsigned i = 0; i < animation->ItemCount(); ++i) {
+                Tolva::Layout_AnimationItem *item = animation->Item(i);
+                const Tolva::Layout_Values &v = item->values;
+                const Tolva::StringDyn &words = layout->Resolve(item->GetItem()->text);
+                if (item->GetItem()->fontName == 0 || v.alpha.number * v.colour[3].number < 1.0f ||
+                    words.Length() == 0) {
+                    continue;
+                }
+                SCOPED_TRACE(words.CStr());
+                const float alpha = item->values.alpha.number;
+                item->values.alpha.number = 0.0f;
+                const Picture behind = Draw(aspect.ratio);
+                item->values.alpha.number = alpha;
+                unsigned char own[3];
+                for (int c = 0; c < 3; ++c) {
+                    own[c] = static_cast<unsigned char>(std::lround(std::clamp(v.colour[c].number, 0.0f, 1.0f) * 255));
+                }
+                int changed = 0;
+                const double least = LeastContrast(with, behind, own, changed);
+                if (changed == 0) {
+                    continue; // covered by what lies over it (the hints under the notice)
+                }
+                EXPECT_GE(least, v.scale.number >= 3.0f ? 3.0 : 4.5);
+                ++texts;
+            }
+        }
+        EXPECT_GT(texts, 0) << "the screen shows texts";
     };
 
     Go(Snapmaw::StateId_MainMenu);
     Step(2.5f);
-    for (const char *label : {"label_0", "label_1", "label_2"}) {
-        measure({label, "#ffffff", 4.5});
-    }
+    measureAll("menu");
+
+    Go(Snapmaw::StateId_Options);
+    Step(1.0f);
+    measureAll("options");
 
     Tolva::Settings::Instance()->Set(Tolva::Setting_MultiPlayer, true);
     Go(Snapmaw::StateId_SelectPlayer);
     Step(1.0f);
+    measureAll("chip screen");
     Tap(Tolva::Vector2(320.0f, 480.0f)); // the arrow without chips
     Step(0.5f);
-    measure({"notice1", "#ffffff", 4.5});
-    measure({"notice2", "#ffe27a", 4.5});
+    measureAll("chip screen's notice");
     Tolva::Settings::Instance()->Set(Tolva::Setting_MultiPlayer, false);
 
     Go(Snapmaw::StateId_Game);
     Step(2.2f);
+    measureAll("game");
     Tap(Snapmaw::GetCrocodile(nullptr)->BiteToothScreenPosition());
     Step(1.0f);
-    measure({"snap", "#9e1212", 3.0});
-    measure({"bitten", "#ffffff", 4.5});
+    measureAll("bite");
 
     WaitFor(Snapmaw::StateId_DoubleOrNothing);
     Step(1.5f);
-    measure({"snap", "#d62828", 3.0});
-    measure({"bitten", "#1d2b24", 4.5});
-    measure({"what", "#44564c", 4.5});
-    measure({"label_again", "#ffffff", 4.5});
-    measure({"label_risk", "#1d2b24", 4.5});
-    measure({"label_menu", "#ffffff", 4.5});
+    measureAll("decision");
+
+    Go(Snapmaw::StateId_RiskAll);
+    Step(1.5f);
+    measureAll("shell game");
 }
 
 // "Thanks for playing" and "See you soon!" stand out from what lies behind

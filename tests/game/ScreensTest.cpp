@@ -134,7 +134,7 @@ TEST_F(ScreensTest, AMenuHighlightFadesInOverAFifthOfASecondAndFreezesOnAPush)
     EXPECT_EQ(Current()->Id(), Snapmaw::StateId_MainMenu);
 }
 
-// The idling menu lets the host leave out every other frame, but not while
+// The idling menu lets the host leave out frames, but not while
 // its buttons slide in, a finger touches, a highlight fades or a switch is
 // coming; a game never does.
 TEST_F(ScreensTest, TheMenuIdlesAtTheAmbientPaceOnlyWhileNothingMovesFast)
@@ -163,6 +163,45 @@ TEST_F(ScreensTest, TheMenuIdlesAtTheAmbientPaceOnlyWhileNothingMovesFast)
     EXPECT_EQ(manager->FrameInterval(), 0.0f);
     Go(Snapmaw::StateId_Game);
     Step(0.1f, 30);
+    EXPECT_EQ(manager->FrameInterval(), 0.0f);
+}
+
+// The options hold still: once drawn untouched for a second they ask for no
+// new picture until a touch, a resize, reloaded content or a switch.
+TEST_F(ScreensTest, TheOptionsAskForNoNewPictureOnceTheyHoldStill)
+{
+    Go(Snapmaw::StateId_Options);
+    Step(0.1f, 5);
+    EXPECT_EQ(manager->FrameInterval(), Tolva::GameManager::kAmbientFrameInterval) << "entered, untouched";
+    manager->Draw();
+    EXPECT_TRUE(manager->PictureChanges()) << "a switch may still move after the entry";
+    Step(0.1f, 6);
+    EXPECT_TRUE(manager->PictureChanges()) << "still, but not yet drawn so";
+    manager->Draw();
+    EXPECT_FALSE(manager->PictureChanges());
+    Step(0.1f, 20);
+    EXPECT_FALSE(manager->PictureChanges());
+
+    Press(100.0f, 100.0f);
+    EXPECT_TRUE(manager->PictureChanges()) << "a touch not yet seen by a frame";
+    Step();
+    Release();
+    Step();
+    manager->Draw();
+    Step(0.1f, 5);
+    EXPECT_TRUE(manager->PictureChanges()) << "what the touch set off may still move";
+    Step(0.1f, 6);
+    manager->Draw();
+    EXPECT_FALSE(manager->PictureChanges());
+
+    manager->Resize(320, 480, 2.0f / 3.0f);
+    EXPECT_TRUE(manager->PictureChanges()) << "a resized view";
+    manager->Draw();
+    manager->ShowAgain();
+    EXPECT_TRUE(manager->PictureChanges()) << "reloaded content";
+    manager->Draw();
+    manager->RequestState(Snapmaw::StateId_MainMenu);
+    EXPECT_TRUE(manager->PictureChanges()) << "the exit transition plays";
     EXPECT_EQ(manager->FrameInterval(), 0.0f);
 }
 
