@@ -12,6 +12,7 @@
 #include "game/Chips.h"
 #include "game/ContentNames.h"
 #include "game/Sprite.h"
+#include "game/pose/CrocodilePose.h"
 
 #include <algorithm>
 #include <cmath>
@@ -36,7 +37,7 @@ constexpr float kBiteLength = 34.0f;
 Tolva::NameHash ToothMeshName(unsigned n)
 {
     Tolva::StringDyn name;
-    name.Format("Zahn%u", n);
+    name.Format("%s%u", Snapmaw::kLowerToothStem, n);
     return Tolva::HashName(name.CStr());
 }
 
@@ -113,14 +114,14 @@ Crocodile::Crocodile(Tolva::SoundManager *sounds) : m_sounds(sounds)
         empty->Release();
     }
     if (m_shadow.IsSet()) {
-        m_shadowHead = m_shadow->FindPart(Tolva::HashName("Kopf"));
+        m_shadowHead = m_shadow->FindPart(Tolva::HashName(Snapmaw::kHeadPart));
     }
-    m_head = m_model->FindPart(Tolva::HashName("Kopf"));
-    m_eyelids[0] = m_model->FindPart(Tolva::HashName("AugenBraueL"));
-    m_eyelids[1] = m_model->FindPart(Tolva::HashName("AugenBraueR"));
-    m_eyes[0] = m_model->FindPart(Tolva::HashName("AugeL"));
-    m_eyes[1] = m_model->FindPart(Tolva::HashName("AugeR"));
-    m_lowerJaw = m_model->FindPart(Tolva::HashName("Unterkiefer"));
+    m_head = m_model->FindPart(Tolva::HashName(Snapmaw::kHeadPart));
+    m_eyelids[0] = m_model->FindPart(Tolva::HashName(Snapmaw::kEyelidParts[0]));
+    m_eyelids[1] = m_model->FindPart(Tolva::HashName(Snapmaw::kEyelidParts[1]));
+    m_eyes[0] = m_model->FindPart(Tolva::HashName(Snapmaw::kEyeParts[0]));
+    m_eyes[1] = m_model->FindPart(Tolva::HashName(Snapmaw::kEyeParts[1]));
+    m_lowerJaw = m_model->FindPart(Tolva::HashName(Snapmaw::kLowerJawPart));
     // The model files keep, per node, what the animal does not show while it
     // holds its mouth open in play (and what of its shadow it covers) in a
     // part of its own: hidden then, the renderer spares those triangles in

@@ -68,6 +68,20 @@ Tolva::Matrix4 ShadowPlace(const Tolva::Matrix4 &node);
 constexpr unsigned kToothCount = 10;
 extern const Tolva::Vector2 ToothScreenPoints[kToothCount];
 
+// The model's parts that the game moves, the generator makes and the tests
+// find, by name: the body at the root, the lower jaw, the head (in the
+// shadow too), and each side's eyeball and eyelid (left, right). The lower
+// teeth are the stem and their number from 1 ("Zahn1" .. "Zahn10"), the
+// upper ones likewise.
+constexpr const char *kBodyPart = "Koerper";
+constexpr const char *kLowerJawPart = "Unterkiefer";
+constexpr const char *kHeadPart = "Kopf";
+constexpr const char *kShadowPart = "Schatten";
+constexpr const char *kEyeParts[2] = {"AugeL", "AugeR"};
+constexpr const char *kEyelidParts[2] = {"AugenBraueL", "AugenBraueR"};
+constexpr const char *kLowerToothStem = "Zahn";
+constexpr const char *kUpperToothStem = "ZahnO";
+
 // The parts holding what the animal does not show while it holds its mouth
 // open in play are named after their nodes' anchor meshes (Koerper for the
 // root, Unterkiefer, Kopf, the eyelids AugenBraueL and AugenBraueR; in the

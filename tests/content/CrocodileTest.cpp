@@ -11,6 +11,7 @@
 #include "tests/content/ContentGL.h"
 #include "tests/support/HeadlessGL.h"
 #include "tests/support/ImageFiles.h"
+#include "game/pose/CrocodilePose.h"
 
 #include <GL/glew.h>
 #include <gtest/gtest.h>
@@ -240,7 +241,7 @@ TEST_P(HeldOpenPixels, LeavingOutWhatTheHeldOpenMouthHidesChangesNoPixel)
     const std::vector<Tolva::Model *> parts = OpenHiddenParts(*crocodile);
     ASSERT_EQ(parts.size(), 7u);
     ASSERT_NE(crocodile->Head(), nullptr);
-    Tolva::Model *lid = crocodile->GetModel()->FindPart(Tolva::HashName("AugenBraueL"));
+    Tolva::Model *lid = crocodile->GetModel()->FindPart(Tolva::HashName(Snapmaw::kEyelidParts[0]));
     ASSERT_NE(lid, nullptr);
     Run(1.4f);
     ASSERT_EQ(CountShown(parts), 0) << "held open";

@@ -10,6 +10,7 @@
 #include "game/Crocodile.h"
 #include "tests/content/ContentGL.h"
 #include "tests/support/HeadlessGL.h"
+#include "game/pose/CrocodilePose.h"
 
 #include <GL/glew.h>
 #include <gtest/gtest.h>
@@ -88,7 +89,7 @@ std::vector<unsigned char> ReadRed()
 
 std::string ToothName(int index)
 {
-    return "Zahn" + std::to_string(index + 1);
+    return Snapmaw::kLowerToothStem + std::to_string(index + 1);
 }
 
 class ToothFit : public ContentTest::ContentGL {
@@ -98,9 +99,9 @@ protected:
         ContentGL::SetUp();
         m_croc = Resources::Instance()->Get<Model>("snapmaw");
         ASSERT_TRUE(m_croc.IsSet());
-        m_jaw = m_croc->FindPart(HashName("Unterkiefer"));
+        m_jaw = m_croc->FindPart(HashName(Snapmaw::kLowerJawPart));
         ASSERT_NE(m_jaw, nullptr);
-        m_head = m_croc->FindPart(HashName("Kopf"));
+        m_head = m_croc->FindPart(HashName(Snapmaw::kHeadPart));
         ASSERT_NE(m_head, nullptr);
     }
 

@@ -5,6 +5,7 @@
 #include "CrocodilePoses.h"
 #include "Decimate.h"
 #include "Visibility.h"
+#include "game/pose/CrocodilePose.h"
 
 #include <algorithm>
 
@@ -159,9 +160,9 @@ void SplitOffOpenHidden(CrocodileBuilder &croc)
         std::vector<Mesh> *named;
         const char *anchor;
         std::vector<Mesh> *hidden;
-    } nodes[] = {{&croc.rootMeshes, nullptr, "Koerper", &croc.rootOpenHidden},
-                 {&croc.jawMeshes, nullptr, "Unterkiefer", &croc.jawOpenHidden},
-                 {&croc.headMeshes, &croc.upperTeeth, "Kopf", &croc.headOpenHidden}};
+    } nodes[] = {{&croc.rootMeshes, nullptr, Snapmaw::kBodyPart, &croc.rootOpenHidden},
+                 {&croc.jawMeshes, nullptr, Snapmaw::kLowerJawPart, &croc.jawOpenHidden},
+                 {&croc.headMeshes, &croc.upperTeeth, Snapmaw::kHeadPart, &croc.headOpenHidden}};
     const std::vector<bool> *next = seen.data(); // the baked meshes come in this order
     for (const auto &node : nodes) {
         const std::vector<bool> *shown = next;

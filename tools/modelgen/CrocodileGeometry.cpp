@@ -2,6 +2,7 @@
 
 #include "Camera.h"
 #include "Decimate.h"
+#include "game/pose/CrocodilePose.h"
 
 #include <algorithm>
 #include <cmath>
@@ -200,7 +201,7 @@ void CrocodileBuilder::PlaceLowerTeeth()
         }
         Mesh m = placed(x, z);
         BendNormalsUp(m, 0.7f);
-        m.name = "Zahn" + std::to_string(i + 1);
+        m.name = Snapmaw::kLowerToothStem + std::to_string(i + 1);
         m.material = "zahn";
         lowerTeeth.push_back(m);
         m_toothBases[i] = Vector3(x, m_lip(z), z);
@@ -275,7 +276,7 @@ void CrocodileBuilder::BuildLowerJaw()
     jawField = [outerSolid, cavity](const Vector3 &p) { return SmoothSubtract(outerSolid(p), cavity(p), 1.0f); };
     const Vector3 lo(-26, -12, -16), hi(26, 10, front + 13.0f);
     Mesh jaw = Sculpt(jawField, lo, hi, 0.6f, 1300, Field(), 0.6f);
-    jaw.name = "Unterkiefer";
+    jaw.name = Snapmaw::kLowerJawPart;
     jaw.material = "haut";
     jawMeshes.push_back(jaw);
 
@@ -393,7 +394,7 @@ void CrocodileBuilder::BuildHead()
     };
     headField = headShape;
     Mesh skin = Sculpt(headShape, Vector3(-26, -4, -25), Vector3(26, 38, 100), 0.45f, 5500, Field(), 0.15f);
-    skin.name = "Kopf";
+    skin.name = Snapmaw::kHeadPart;
     skin.material = "haut";
     headMeshes.push_back(skin);
 
@@ -521,7 +522,7 @@ void CrocodileBuilder::BuildHead()
         m.Translate(Vector3(side * (width(z) - 1.7f), lip(z), z));
         t.Transform(m);
         BendNormalsUp(t, 0.5f);
-        t.name = "ZahnO" + std::to_string(i + 1);
+        t.name = Snapmaw::kUpperToothStem + std::to_string(i + 1);
         t.material = "zahn";
         upperTeeth.push_back(t);
     }
@@ -544,7 +545,7 @@ void CrocodileBuilder::BuildEyes()
         Matrix4 at;
         at.Translate(pivot);
         ball.Transform(at);
-        ball.name = std::string("Auge") + suffix;
+        ball.name = Snapmaw::kEyeParts[side];
         ball.material = "augenweiss";
         eye[side] = ball;
         eyeSpace[side] = Sphere(0.97f * kEyeRadius, 32, 64);
@@ -593,7 +594,7 @@ void CrocodileBuilder::BuildEyes()
             return (Vector2(across, along) - end).Length() - half;
         };
         Mesh l = Sculpt(shell, lidPivot - Vector3(9, 9, 9), lidPivot + Vector3(9, 9, 9), 0.3f, 900);
-        l.name = std::string("AugenBraue") + suffix;
+        l.name = Snapmaw::kEyelidParts[side];
         l.material = "haut";
         lid[side] = l;
     }
@@ -712,7 +713,7 @@ void CrocodileBuilder::BuildBody()
     rootMeshes.push_back(scuteMesh);
 
     Mesh skin = Sculpt(bodyField, Vector3(-40, kGround - 1.0f, -100), Vector3(56, 40, 2), 0.8f, 1050, Field(), 1.2f);
-    skin.name = "Koerper";
+    skin.name = Snapmaw::kBodyPart;
     skin.material = "haut";
     rootMeshes.push_back(skin);
 
@@ -766,10 +767,10 @@ ShadowPlates ShadowOutlines(const CrocodileBuilder &croc)
     };
     auto below = outline([body, jaw](const Vector3 &p) { return std::min(body(p), jaw(p)); });
     Mesh ground = FlatOutline(below, -40, 60, -100, 100, 1.2f, kGround - 0.1f);
-    ground.name = "Schatten";
+    ground.name = Snapmaw::kShadowPart;
     ground.material = "schatten";
     Mesh headPlate = FlatOutline(outline(head), -26, 26, -25, 100, 1.2f, kGround - 0.1f);
-    headPlate.name = "Kopf";
+    headPlate.name = Snapmaw::kHeadPart;
     headPlate.material = "schatten";
     return {ground, headPlate};
 }

@@ -1,6 +1,7 @@
 #include "CrocodileOutput.h"
 
 #include "ObjWriter.h"
+#include "game/pose/CrocodilePose.h"
 
 namespace ModelGen {
 
@@ -58,7 +59,7 @@ ModelFiles CrocodileFiles(const CrocodileBuilder &croc, const std::string &libra
     hir += "parent Unterkiefer\n";
     for (const Mesh &m : croc.jawMeshes) {
         obj.Add(m);
-        if (m.name != "Unterkiefer") {
+        if (m.name != Snapmaw::kLowerJawPart) {
             hir += "- " + m.name + "\n";
         }
     }
@@ -73,7 +74,7 @@ ModelFiles CrocodileFiles(const CrocodileBuilder &croc, const std::string &libra
     hir += "root\nparent Kopf\n";
     for (const Mesh &m : croc.headMeshes) {
         obj.Add(m);
-        if (m.name != "Kopf") {
+        if (m.name != Snapmaw::kHeadPart) {
             hir += "- " + m.name + "\n";
         }
     }
@@ -109,7 +110,7 @@ ModelFiles ShadowFiles(const std::vector<std::vector<Mesh>> &plates, const std::
             obj.Add(m);
         }
     }
-    std::string hir = "- Schatten\n";
+    std::string hir = std::string("- ") + Snapmaw::kShadowPart + "\n";
     if (plates[0].size() == 2) {
         hir += "parent " + plates[0][1].name + "\nroot\n";
     }
