@@ -23,17 +23,19 @@ e2e_play_shell_game single_06
 e2e_expect_screen single_08_next_game 120 "${GAME[@]}"
 # A player taps the teeth as fast as they can and goes on after the bite:
 # the decision comes up with its buttons where the teeth were, and taps
-# that go on in the same rhythm press none of them.
+# that go on in the same rhythm press none of them. The taps at each tooth
+# come from one xdotool, its own 80 ms apart: a process started for every
+# tap can stall on a busy machine for longer than the decision's calm time,
+# and a pause that long is a player who stopped, whose next tap counts.
 burst() {
   local panel i=0 x y
   panel="$(e2e_panel)"
   while [ ! -e "$E2E_OUT/burst_stop" ]; do
     read -r x y <<<"${TOOTH_POINTS[$((i % ${#TOOTH_POINTS[@]}))]}"
-    xdotool mousemove --window "$panel" "$x" "$y" click 1
+    xdotool mousemove --window "$panel" "$x" "$y" click --repeat 4 --delay 80 1
     i=$((i + 1))
-    sleep 0.08
   done
-  echo "$i taps in the burst"
+  echo "$((i * 4)) taps in the burst"
 }
 rm -f "$E2E_OUT/burst_stop"
 burst &
