@@ -2,6 +2,7 @@
 
 #include "engine/core/Report.h"
 #include "engine/graphics/GLApi.h"
+#include "engine/graphics/RendererMatrices.h"
 #include "engine/graphics/RendererShaders.h"
 
 #include <algorithm>
@@ -143,12 +144,6 @@ float g_specular[4] = {0.0f, 0.0f, 0.0f, 1.0f};
 float g_shininess = 0.0f;
 float g_sceneAmbient = 0.2f;
 float g_lightSpecular = 1.0f;
-
-// The matrices and the model-view stack.
-constexpr int kStackDepth = kMatrixStackDepth;
-Matrix4 g_projection;
-Matrix4 g_stack[kStackDepth];
-int g_top = 0;
 
 // The stream: vertices of this frame on our side, and the buffer they go to.
 StreamVertex *g_stream = nullptr;
@@ -422,13 +417,13 @@ bool ApplyState(const VertexFormat &format, GLuint buffer)
     Cap(GL_CULL_FACE, w.cull, g_held.cull);
     Cap(GL_SCISSOR_TEST, w.scissorTest, g_held.scissorTest);
 
-    const Matrix4 &mv = g_stack[g_top];
+    const Matrix4 &mv = ModelView();
     if (parts) {
-        SetUniform(p, U_Projection, g_projection.m);
+        SetUniform(p, U_Projection, Projection().m);
         SetParts(p);
     } else {
         Matrix4 mvp = mv;
-        mvp.Multiply(g_projection);
+        mvp.Multiply(Projection());
         SetUniform(p, U_Mvp, mvp.m);
     }
     if (lit) {
@@ -701,9 +696,7 @@ bool Init()
         Orphan();
     }
     ResetStream();
-    g_top = 0;
-    g_stack[0].Identity();
-    g_projection.Identity();
+    ResetMatrices();
     return g_ready;
 }
 
@@ -789,90 +782,6 @@ void Flush()
     g_batchStart = g_streamCount;
 }
 
-// ---- Matrices ----
-
-Matrix4 Ortho(float left, float right, float bottom, float top, float near, float far)
-{
-    Matrix4 m;
-    m.Set(2.0f / (right - left), 0, 0, 0, 0, 2.0f / (top - bottom), 0, 0, 0, 0, -2.0f / (far - near), 0,
-          -(right + left) / (right - left), -(top + bottom) / (top - bottom), -(far + near) / (far - near), 1);
-    return m;
-}
-
-Matrix4 Frustum(float left, float right, float bottom, float top, float near, float far)
-{
-    Matrix4 m;
-    m.Set(2.0f * near / (right - left), 0, 0, 0, 0, 2.0f * near / (top - bottom), 0, 0, (right + left) / (right - left),
-          (top + bottom) / (top - bottom), -(far + near) / (far - near), -1, 0, 0, -2.0f * far * near / (far - near), 0);
-    return m;
-}
-
-void SetProjection(const Matrix4 &m)
-{
-    Flush();
-    g_projection = m;
-}
-
-const Matrix4 &Projection()
-{
-    return g_projection;
-}
-
-const Matrix4 &ModelView()
-{
-    return g_stack[g_top];
-}
-
-void LoadIdentity()
-{
-    Flush();
-    g_stack[g_top].Identity();
-}
-
-void LoadMatrix(const Matrix4 &m)
-{
-    Flush();
-    g_stack[g_top] = m;
-}
-
-void PushMatrix()
-{
-    if (g_top + 1 < kStackDepth) {
-        g_stack[g_top + 1] = g_stack[g_top];
-        ++g_top;
-    }
-}
-
-void PopMatrix()
-{
-    if (g_top > 0) {
-        Flush();
-        --g_top;
-    }
-}
-
-void MultMatrix(const Matrix4 &local)
-{
-    Flush();
-    Matrix4 m = local;
-    m.Multiply(g_stack[g_top]);
-    g_stack[g_top] = m;
-}
-
-void Translate(const Vector3 &v)
-{
-    Matrix4 m;
-    m.Translate(v);
-    MultMatrix(m);
-}
-
-void Scale(const Vector3 &v)
-{
-    Matrix4 m;
-    m.Scale(v);
-    MultMatrix(m);
-}
-
 namespace {
 
 // A point of the plane z = 0 under `mvp` (model-view then projection) in
@@ -915,8 +824,8 @@ bool MapsTexelsToPixels(float x0, float y0, float x1, float y1, const float uv[4
     if (!g_ready || textureWidth <= 0 || textureHeight <= 0) {
         return false;
     }
-    Matrix4 mvp = g_stack[g_top];
-    mvp.Multiply(g_projection);
+    Matrix4 mvp = ModelView();
+    mvp.Multiply(Projection());
     float ax, ay, bx, by, cx, cy;
     if (!ToWindow(mvp, x0, y0, ax, ay) || !ToWindow(mvp, x1, y0, bx, by) || !ToWindow(mvp, x1, y1, cx, cy)) {
         return false;
@@ -1105,7 +1014,7 @@ void SetLighting(bool on)
 void SetLight(const float position[4])
 {
     Flush();
-    const Vector3 eye = g_stack[g_top].TransformDirection(Vector3(position[0], position[1], position[2]));
+    const Vector3 eye = ModelView().TransformDirection(Vector3(position[0], position[1], position[2]));
     const Vector3 l = Normalised(eye);
     g_lightDirection[0] = l.x;
     g_lightDirection[1] = l.y;
