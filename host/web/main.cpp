@@ -256,10 +256,12 @@ bool ContentAllows()
     return !waiting;
 }
 
-// Whether this animation frame runs the game: while it shows only slow
-// ambient motion or holds still, frames come at its longer interval and the
-// ones between are left out, nothing drawn, so the page keeps the last
-// picture. A resized canvas was cleared and is drawn at once.
+// Whether this turn of the main loop runs the game: while it shows only slow
+// ambient motion or holds still, frames come at its longer interval (the
+// loop's timer keeps that pace, PaceLoop) and any turn between, such as the
+// timer's first, which comes at once, is left out, nothing drawn, so the
+// page keeps the last picture. A resized canvas was cleared and is drawn at
+// once.
 bool FrameIsDue(double now, bool resized)
 {
     const double interval = 1000.0 * g_host.manager->FrameInterval();
