@@ -3,7 +3,8 @@
 // screen's own pixel density (at most two pixels per CSS pixel), keeping the phone's 2 : 3 inside the backdrop
 // colour as the desktop player's window does. The first finger on the canvas
 // (or the mouse) is the game's finger, Esc goes back, and frames follow the
-// browser's animation frames, paused while the page is hidden and while the
+// browser's animation frames, or a timer while the screen shows only slow
+// ambient motion or holds still, paused while the page is hidden and while the
 // browser has taken the WebGL context away (the engine makes its objects
 // again when it comes back, and the game goes on where it was). The content
 // comes in packages that the page writes into /res as they arrive (pre.js);
@@ -60,6 +61,9 @@ EM_JS(void, snapmaw_waiting, (int waiting), {
 EM_JS(void, snapmaw_picture_lost, (int lost), {
     if (Module.snapmawPictureLost) Module.snapmawPictureLost(lost);
 });
+EM_JS(void, snapmaw_show_pace, (int timed), {
+    document.body.dataset.pace = timed ? "timer" : "frames";
+});
 // clang-format on
 
 namespace {
@@ -107,9 +111,56 @@ struct Host {
     bool contextLost = false;
     // The context came back; the page learns it once a frame is drawn on it.
     bool restoredUnseen = false;
+    // The main loop follows a timer rather than the animation frames.
+    bool timed = false;
+    // The page is hidden (the main loop paused) or the game has quit (the
+    // main loop ended): nothing wakes the loop.
+    bool hidden = false;
+    bool ended = false;
 };
 
 Host g_host;
+
+// Paces the main loop: by the browser's animation frames while the game
+// wants every display frame, by a timer at the game's longer interval while
+// it shows only slow ambient motion or holds still. Animation frames keep
+// the browser's compositor ticking at the display's rate even when the game
+// leaves most of them out; a timer lets the page rest between its frames.
+// The page's data-pace says which ("frames" or "timer").
+void PaceLoop(double intervalMilliseconds)
+{
+    const bool timed = intervalMilliseconds > 0.0;
+    if (timed == g_host.timed) {
+        return;
+    }
+    g_host.timed = timed;
+    if (timed) {
+        emscripten_set_main_loop_timing(EM_TIMING_SETTIMEOUT, static_cast<int>(intervalMilliseconds));
+    } else {
+        emscripten_set_main_loop_timing(EM_TIMING_RAF, 1);
+    }
+    snapmaw_show_pace(timed ? 1 : 0);
+}
+
+// Something the game must answer at once (a touch, a key, a resize, a
+// restored context): a timed loop goes back to animation frames and runs on
+// the next one, not when its timer would have come.
+void WakeLoop()
+{
+    if (!g_host.timed || g_host.hidden || g_host.ended) {
+        return;
+    }
+    PaceLoop(0.0);
+    // Resuming drops the timer already set and asks for an animation frame.
+    emscripten_pause_main_loop();
+    emscripten_resume_main_loop();
+}
+
+EM_BOOL OnResize(int, const EmscriptenUiEvent *, void *)
+{
+    WakeLoop();
+    return EM_FALSE;
+}
 
 void PushTouch(double cssX, double cssY, int phase)
 {
@@ -120,6 +171,7 @@ void PushTouch(double cssX, double cssY, int phase)
     touch.time = -1.0;
     touch.id = 1;
     g_host.manager->GetInput().Push(touch);
+    WakeLoop();
 }
 
 // Gives the canvas as many pixels as the screen shows it with (up to
@@ -204,10 +256,12 @@ bool ContentAllows()
     return !waiting;
 }
 
-// Whether this animation frame runs the game: while it shows only slow
-// ambient motion or holds still, frames come at its longer interval and the
-// ones between are left out, nothing drawn, so the page keeps the last
-// picture. A resized canvas was cleared and is drawn at once.
+// Whether this turn of the main loop runs the game: while it shows only slow
+// ambient motion or holds still, frames come at its longer interval (the
+// loop's timer keeps that pace, PaceLoop) and any turn between, such as the
+// timer's first, which comes at once, is left out, nothing drawn, so the
+// page keeps the last picture. A resized canvas was cleared and is drawn at
+// once.
 bool FrameIsDue(double now, bool resized)
 {
     const double interval = 1000.0 * g_host.manager->FrameInterval();
@@ -258,9 +312,12 @@ void Frame()
     }
     if (!g_host.manager->IsRunning()) {
         // Quit: the page says goodbye and offers to start again.
+        g_host.ended = true;
         emscripten_cancel_main_loop();
         snapmaw_quit();
+        return;
     }
+    PaceLoop(1000.0 * g_host.manager->FrameInterval());
 }
 
 EM_BOOL OnTouch(int type, const EmscriptenTouchEvent *event, void *)
@@ -321,6 +378,7 @@ EM_BOOL OnKey(int, const EmscriptenKeyboardEvent *event, void *)
     if (current != nullptr && g_host.manager->NextState() == nullptr) {
         current->OnBack();
     }
+    WakeLoop();
     return EM_TRUE;
 }
 
@@ -328,6 +386,7 @@ EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent *event, void *)
 {
     // Sound effects play through OpenAL's audio context, which rests with
     // the game; the songs pause themselves.
+    g_host.hidden = event->hidden;
     if (event->hidden) {
         emscripten_pause_main_loop();
         snapmaw_audio_rest(1);
@@ -375,6 +434,7 @@ EM_BOOL OnContextRestored(int, const void *, void *)
     // The view and the backdrop colour, as for a new context.
     g_host.width = 0;
     FitCanvas();
+    WakeLoop();
     return EM_TRUE;
 }
 
@@ -464,8 +524,11 @@ int main()
     emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, OnMouse);
     emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, OnKey);
     emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, OnVisibility);
+    emscripten_set_resize_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, OnResize);
 
-    // Every animation frame; the browser skips them while the page is hidden.
+    // Every animation frame (PaceLoop turns to a timer and back); the
+    // browser skips them while the page is hidden.
     emscripten_set_main_loop(Frame, 0, 0);
+    snapmaw_show_pace(0);
     return 0;
 }

@@ -4,8 +4,8 @@
 // browser, its renderer and its GPU process) and the frames the game ran per
 // second, over a fixed stretch once the menu has settled; for two web builds
 // in one run, each round with both (the order alternating), so that their
-// ratio meets the same load. Prints every round, then the medians and the
-// ratio new / old.
+// ratio meets the same load. Prints every round (and how its processes
+// shared the time), then the medians and the ratio new / old.
 //
 // Usage: idle.js <old web build folder> <new web build folder> [rounds] [seconds]
 'use strict';
@@ -63,12 +63,29 @@ function ticksOf(root) {
   return ticks;
 }
 
+// Which of chromium's processes a pid is: its --type (renderer, gpu-process,
+// utility, ...) or the browser itself.
+function kindOf(pid) {
+  try {
+    const type = /--type=([a-z-]+)/.exec(fs.readFileSync(`/proc/${pid}/cmdline`, 'utf8'));
+    return type ? type[1] : 'browser';
+  } catch (error) {
+    return 'gone';
+  }
+}
+
 // Processor milliseconds the family used between two readings (processes
-// that started meanwhile count from 0).
+// that started meanwhile count from 0), in all and by kind of process.
 function spent(before, after) {
   let sum = 0;
-  for (const [pid, ticks] of after) sum += ticks - (before.get(pid) || 0);
-  return (sum * 1000) / ticksPerSecond;
+  const kinds = {};
+  for (const [pid, ticks] of after) {
+    const used = ((ticks - (before.get(pid) || 0)) * 1000) / ticksPerSecond;
+    sum += used;
+    const kind = kindOf(pid);
+    kinds[kind] = (kinds[kind] || 0) + used;
+  }
+  return { sum, kinds };
 }
 
 async function measure(url, scratch, name) {
@@ -84,7 +101,13 @@ async function measure(url, scratch, name) {
     await sleep(seconds * 1000);
     const after = ticksOf(root);
     const framesAfter = await framesOf(page);
-    return { cpu: spent(before, after) / (10 * seconds), fps: (framesAfter - framesBefore) / seconds };
+    const used = spent(before, after);
+    const share = (ms) => ms / (10 * seconds);
+    const kinds = Object.entries(used.kinds).filter(([, ms]) => ms > 0)
+      .map(([kind, ms]) => `${kind} ${share(ms).toFixed(1)}`).join(', ');
+    log.write(`${name}: ${kinds} (% of a core)\n`);
+    console.log(`  ${name}: ${kinds} (% of a core)`);
+    return { cpu: share(used.sum), fps: (framesAfter - framesBefore) / seconds };
   } finally {
     await browser.close();
   }

@@ -3,7 +3,9 @@
 // 360 x 640 page at two device pixels per CSS pixel, touch only. The page
 // comes from a static server of the test's own on a free port.
 //
-// The menu appears; Options switches multi-player off, which survives a
+// The menu appears and, left alone, runs its slow ambient motion on a timer
+// (data-pace), not on every animation frame, and a touch on it is answered
+// on the next animation frame; Options switches multi-player off, which survives a
 // reload; Play then starts a game for one; the teeth are tapped one by one
 // until the jaw snaps; the decision screen appears; turned to landscape the
 // page keeps the game's shape; Quit ends the game on the page; and after a
@@ -21,9 +23,39 @@ const path = require('path');
 const {
   PLAY_BUTTON, OPTION_MULTIPLAYER, OPTIONS_BACK, MULTIPLAYER_ON, MULTIPLAYER_OFF, GAME,
   DECISION, DECISION_MENU_BUTTON, QUIT_BUTTON, launch, openPage, until, screenOf, framesOf, look, shows,
-  tap, tapUntil,
+  tap, tapUntil, place,
   toMenu, openOptions, playToBite, browserTest,
 } = require('./lib');
+
+// The idle menu's frames come from a timer at the game's ambient rate; a
+// finger down brings the game back to animation frames at once: the frame
+// that sees it runs in the first animation frame after the touch, not when
+// the timer would have come.
+async function idlePace(page) {
+  const pace = () => page.evaluate(() => document.body.dataset.pace);
+  await until('the idle menu paced by its timer', 30, async () => (await pace()) === 'timer');
+  const stretch = 3;
+  const before = await framesOf(page);
+  await new Promise((resolve) => setTimeout(resolve, stretch * 1000));
+  const rate = ((await framesOf(page)) - before) / stretch;
+  console.log(`the idle menu runs ${rate.toFixed(1)} frames a second on its timer`);
+  if ((await pace()) !== 'timer' || rate < 2) throw new Error(`the idle menu's timer ran ${rate} frames a second`);
+
+  // Above the buttons, below the title: a touch that presses nothing.
+  const p = await place(page, 320, 420);
+  const touched = await framesOf(page);
+  await page.touchscreen.touchStart(p.x, p.y);
+  const answer = await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() =>
+    resolve({ pace: document.body.dataset.pace, frames: Module._snapmaw_frames() }))));
+  await page.touchscreen.touchEnd();
+  if (answer.pace !== 'frames' || !(answer.frames > touched)) {
+    throw new Error(`after a touch the next animation frame found the loop on ${answer.pace}, ` +
+                    `${answer.frames - touched} frames run`);
+  }
+  await until('the menu paced by its timer again', 30, async () => (await pace()) === 'timer');
+  if ((await screenOf(page)) !== 'menu') throw new Error('a touch beside the buttons left the menu');
+  console.log('a touch on the idle menu ran the game on the next animation frame');
+}
 
 browserTest('play', async (session) => {
   const { root, out, url, log } = session;
@@ -34,6 +66,7 @@ browserTest('play', async (session) => {
   // The page as a phone shows it, for the README.
   fs.copyFileSync(path.join(out, 'web_01_menu.png'), path.join(out, 'page.png'));
   console.log(`the menu shows (first frame ${await page.evaluate(() => document.body.dataset.firstFrame)} ms after load)`);
+  await idlePace(page);
 
   // Multi-player off, through the options screen as a player does it.
   await openOptions(page, 'web_02_options', MULTIPLAYER_ON);
