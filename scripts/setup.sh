@@ -16,7 +16,7 @@ packages=(
   desktop-file-utils appstream dpkg-dev
   clang libclang-rt-14-dev
   # the browser version (scripts/build-web.sh) and its test in chromium
-  emscripten libstb-dev chromium nodejs lame vorbis-tools fonttools
+  emscripten libstb-dev chromium nodejs lame vorbis-tools fonttools optipng pngquant
   # the reader benchmarks' peers (bench/ only; the game links none of them)
   libpugixml-dev librapidxml-dev libexpat1-dev libtinyxml2-dev libtinyobjloader-dev
 )

@@ -49,6 +49,34 @@ self.addEventListener('activate', (event) => {
   })());
 });
 
+// A part of a cached file, for a request that asks for one ("Range: bytes=
+// a-b", "a-" or "-n", as the page's <audio> asks for a song): 206 with
+// those bytes, or 416 when the file holds none of them. A range of a form
+// this does not read gets the whole file, as HTTP allows.
+async function partOf(cached, range) {
+  const asked = /^bytes=(\d*)-(\d*)$/.exec(range.trim());
+  if (!asked || (asked[1] === '' && asked[2] === '')) return cached;
+  const bytes = await cached.arrayBuffer();
+  const size = bytes.byteLength;
+  let from;
+  let to;
+  if (asked[1] === '') {
+    from = Math.max(0, size - Number(asked[2]));
+    to = size - 1;
+  } else {
+    from = Number(asked[1]);
+    to = asked[2] === '' ? size - 1 : Math.min(Number(asked[2]), size - 1);
+  }
+  if (from >= size || from > to) {
+    return new Response(null, { status: 416, headers: { 'Content-Range': `bytes */${size}` } });
+  }
+  const type = cached.headers.get('Content-Type');
+  const headers = { 'Content-Range': `bytes ${from}-${to}/${size}`, 'Content-Length': String(to - from + 1),
+                    'Accept-Ranges': 'bytes' };
+  if (type) headers['Content-Type'] = type;
+  return new Response(bytes.slice(from, to + 1), { status: 206, headers });
+}
+
 // The game's own files come from the cache; anything else, and anything the
 // cache lacks, from the network. Opening the game's folder is opening its page.
 self.addEventListener('fetch', (event) => {
@@ -62,6 +90,9 @@ self.addEventListener('fetch', (event) => {
   if (!Object.prototype.hasOwnProperty.call(FILES, name)) return;
   event.respondWith((async () => {
     const cache = await caches.open(CACHE);
-    return (await cache.match(name)) || fetch(request);
+    const cached = await cache.match(name);
+    if (!cached) return fetch(request);
+    const range = request.headers.get('Range');
+    return range ? partOf(cached, range) : cached;
   })());
 });

@@ -21,7 +21,7 @@ const fs = require('fs');
 const os = require('os');
 const path = require('path');
 const {
-  PLAY_BUTTON, expectedFailures, pictures, serve, launch, openPage, check, until, screenOf, tapUntil, toMenu,
+  PLAY_BUTTON, expectedFailures, pictures, serve, launch, openPage, check, until, screenOf, tap, tapUntil, toMenu,
 } = require('./lib');
 
 const [root, out] = process.argv.slice(2);
@@ -31,6 +31,47 @@ if (!root || !out) {
 }
 
 const NOT_KEPT = 'Settings will not be kept in this browser';
+const build = JSON.parse(fs.readFileSync(path.join(root, 'snapmaw-files.json'), 'utf8'));
+
+// Offline, the service worker answers the parts of a song that the page's
+// <audio> asks for (Range requests) from its cache, byte for byte, and the
+// menu's song plays once the player has touched the page.
+async function offlineSongs(page) {
+  const song = Object.keys(build).find((name) => build[name].streams);
+  const whole = fs.readFileSync(path.join(root, song));
+  const size = whole.length;
+  const cases = [
+    { range: 'bytes=0-99', from: 0, to: 99 },
+    { range: `bytes=${size - 100}-`, from: size - 100, to: size - 1 },
+    { range: 'bytes=-64', from: size - 64, to: size - 1 },
+    { range: `bytes=1000-${size + 5000}`, from: 1000, to: size - 1 },
+    { range: `bytes=${size}-`, status: 416 },
+  ];
+  // The range past the end is refused on purpose.
+  expectedFailures.push(new RegExp(`HTTP 416: .*/${song.replace(/\./g, '\\.')}$`));
+  for (const { range, from, to, status } of cases) {
+    const answer = await page.evaluate(async (name, asked) => {
+      const response = await fetch(name, { headers: { Range: asked } });
+      return { status: response.status, contentRange: response.headers.get('Content-Range'),
+               bytes: Array.from(new Uint8Array(await response.arrayBuffer())) };
+    }, song, range);
+    const want = status || 206;
+    const wantRange = status ? `bytes */${size}` : `bytes ${from}-${to}/${size}`;
+    if (answer.status !== want || answer.contentRange !== wantRange ||
+        (!status && !Buffer.from(answer.bytes).equals(whole.subarray(from, to + 1)))) {
+      throw new Error(`offline, "${range}" of ${song} is answered ${answer.status} ${answer.contentRange} ` +
+                      `with ${answer.bytes.length} bytes`);
+    }
+  }
+  console.log('offline, the service worker answers a song\'s ranges from its cache');
+
+  await tap(page, 320, 40);
+  await until('the menu\'s song to play offline', 60, () => page.evaluate(() => {
+    const songs = Module.snapmawSongs ? Object.values(Module.snapmawSongs.all) : [];
+    return songs.some((song) => song.wanted && !song.audio.error && song.audio.currentTime > 0.2);
+  }));
+  console.log('offline, the menu\'s song plays');
+}
 
 async function installedAndOffline(browser, url, log, site) {
   const page = await openPage(browser, url, log);
@@ -52,14 +93,18 @@ async function installedAndOffline(browser, url, log, site) {
   const controlled = await page.evaluate(() => Boolean(navigator.serviceWorker.controller));
   if (!controlled) throw new Error('the offline page is not served by the service worker');
   console.log('offline, the second visit reaches the menu');
+  await offlineSongs(page);
 
-  // A new build: its service worker differs (here only in its version).
+  // A new build: its service worker differs (here only in its version). It
+  // goes onto the server once the page has started under the old one (the
+  // browser looks for a new worker in its own time too, and one found before
+  // the page starts is simply the page's own version).
   await page.setOfflineMode(false);
   const worker = path.join(site, 'sw.js');
   const oldVersion = /const VERSION = '([0-9a-f]+)'/.exec(fs.readFileSync(worker, 'utf8'))[1];
   const newVersion = oldVersion.split('').reverse().join('');
-  fs.writeFileSync(worker, fs.readFileSync(worker, 'utf8').replace(oldVersion, newVersion));
   await page.reload();
+  fs.writeFileSync(worker, fs.readFileSync(worker, 'utf8').replace(oldVersion, newVersion));
   await toMenu(page, 'faults_03_menu_updated');
   await until('the word that a new version is ready', 120, () => page.evaluate(() =>
     /A new version is ready/.test(document.body.dataset.notices || '')));
@@ -70,7 +115,6 @@ async function installedAndOffline(browser, url, log, site) {
 }
 
 // A download broken while `broken` holds, then whole again.
-const build = JSON.parse(fs.readFileSync(path.join(root, 'snapmaw-files.json'), 'utf8'));
 const splashPackage = Object.keys(build).find((name) => build[name].package === 'splash');
 const FAULTS = [
   { file: splashPackage, fault: 'fails', says: /content-splash\.[0-9a-f]+\.data could not be downloaded/ },
