@@ -122,6 +122,7 @@ bool DoubleOrNothing::Enter()
     m_layouts[Tolva::LayoutSlot_Main]->SetVariable(kBittenText, m_text.CStr());
     CreateOrRestFly(m_soundManager)->Start(0.1f, 5.0f, 1.2f, Tolva::Vector2(440.0f, 620.0f), 180.0f);
     SetKeepMusic(true);
+    LoadAheadAfter(m_manager, Id());
     return true;
 }
 
@@ -170,6 +171,7 @@ bool RiskAll::Enter()
     m_phase = Phase_Waiting;
     SetKeepMusic(true);
     CreateOrRestFly(m_soundManager);
+    LoadAheadAfter(m_manager, Id());
     return true;
 }
 

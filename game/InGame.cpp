@@ -58,6 +58,7 @@ bool InGame::Enter()
     CreateOrRestFly(m_soundManager);
     m_leaveAsked = 0.0f;
     m_bitten = false;
+    LoadAheadAfter(m_manager, Id());
     return true;
 }
 

@@ -82,6 +82,7 @@ bool MainMenu::Enter()
     }
     m_shownFor = 0.0f;
     SetKeepMusic(true);
+    LoadAheadAfter(m_manager, Id());
     return true;
 }
 
@@ -167,6 +168,7 @@ bool SelectPlayer::Enter()
     m_arrowHeld = true;
     m_shownFor = 0.0f;
     SetKeepMusic(true);
+    LoadAheadAfter(m_manager, Id());
     return true;
 }
 

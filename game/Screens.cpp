@@ -5,6 +5,7 @@
 #include "engine/app/GameManager.h"
 #include "engine/data/Settings.h"
 #include "engine/layout/Layout.h"
+#include "game/Chips.h"
 #include "game/ScreenIds.h"
 #include "game/StartContent.h"
 
@@ -20,6 +21,82 @@ unsigned RegisterScreens(Tolva::GameManager *manager)
         manager->AddState(screen);
     }
     return sizeof screens / sizeof screens[0];
+}
+
+namespace {
+
+// What each screen's layouts name, by screen; a layout file stands for
+// everything it names, any other name is a resource's.
+#define SNAPMAW_AHEAD_ITEM(constant, text) constant,
+const char *const kMenuContent[] = {"layout_enter.xml", kMenuBackdrop,
+                                    SNAPMAW_CROCODILE_RESOURCE_NAMES(SNAPMAW_AHEAD_ITEM) kMenuButtons, kMenuExit};
+#undef SNAPMAW_AHEAD_ITEM
+const char *const kGameContent[] = {"layout_enter_quick.xml", "layout_ingame_backdrop.xml", "layout_ingame.xml",
+                                    kFlyTexture, kFlySound, "layout_exit_quick.xml"};
+const char *const kOptionsContent[] = {"layout_enter.xml", "layout_options.xml", "layout_exit.xml"};
+const char *const kPlayersContent[] = {"layout_enter.xml", "layout_selectplayer.xml", kArrowSpinSound,
+                                       "layout_exit_quick.xml"};
+const char *const kDecisionContent[] = {"layout_enter_quick.xml", "layout_doubleornothing.xml",
+                                        "layout_exit_quick.xml"};
+const char *const kRiskContent[] = {"layout_enter_quick.xml", "layout_riskall.xml", kCardWinSound, kCardMissSound,
+                                    "layout_exit_quick.xml"};
+
+template <size_t N>
+void Ahead(Tolva::GameManager *manager, const char *const (&names)[N])
+{
+    for (const char *name : names) {
+        if (IsLayoutFile(name)) {
+            manager->LoadAheadLayout(name);
+        } else {
+            manager->LoadAhead(&name, 1);
+        }
+    }
+}
+
+// The chips' pictures, which the seating and the game show.
+void AheadChips(Tolva::GameManager *manager)
+{
+    for (unsigned colour = 0; colour < Chips::kCount; ++colour) {
+        const char *name = Chips::TextureName(colour);
+        manager->LoadAhead(&name, 1);
+    }
+}
+
+} // namespace
+
+void LoadAheadAfter(Tolva::GameManager *manager, uint32_t id)
+{
+    switch (id) {
+    case StateId_MainMenu:
+        Ahead(manager, kGameContent);
+        AheadChips(manager);
+        Ahead(manager, kOptionsContent);
+        Ahead(manager, kPlayersContent);
+        break;
+    case StateId_Options:
+        Ahead(manager, kMenuContent);
+        break;
+    case StateId_SelectPlayer:
+        Ahead(manager, kGameContent);
+        AheadChips(manager);
+        Ahead(manager, kMenuContent);
+        break;
+    case StateId_Game:
+        Ahead(manager, kDecisionContent);
+        Ahead(manager, kMenuContent);
+        break;
+    case StateId_DoubleOrNothing:
+        Ahead(manager, kGameContent);
+        Ahead(manager, kRiskContent);
+        Ahead(manager, kMenuContent);
+        break;
+    case StateId_RiskAll:
+        Ahead(manager, kGameContent);
+        Ahead(manager, kMenuContent);
+        break;
+    default:
+        break;
+    }
 }
 
 Quillon::Quillon() : GameState(StateId_Splash)
@@ -79,6 +156,7 @@ bool Options::Enter()
     LoadLayout(Tolva::LayoutSlot_Main, "layout_options.xml");
     LoadLayout(Tolva::LayoutSlot_Exit, "layout_exit.xml");
     ExportSettings(m_layouts[Tolva::LayoutSlot_Main]);
+    LoadAheadAfter(m_manager, Id());
     return true;
 }
 

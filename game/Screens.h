@@ -25,6 +25,11 @@ class Chips;
 // answers how many.
 unsigned RegisterScreens(Tolva::GameManager *manager);
 
+// Asks the manager to load ahead, while the screen `id` plays, what the
+// screens it may lead to show first, the likeliest first, so that a screen
+// change finds its pictures, fonts, models and sounds loaded.
+void LoadAheadAfter(Tolva::GameManager *manager, uint32_t id);
+
 // The way back to the main menu from a game screen: the fly leaves, the music
 // fades out with the exit layout's slow cover, and the menu is requested.
 void BackToMenu(Tolva::GameState &state);

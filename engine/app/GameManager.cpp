@@ -207,6 +207,18 @@ void GameManager::LoadAhead(const char *const *names, unsigned count)
 
 void GameManager::LoadAheadLayout(const char *fileName)
 {
+    if (!m_aheadHeld) {
+        ListAheadLayout(fileName);
+        return;
+    }
+    StringDyn *name = new StringDyn(fileName);
+    if (m_aheadLayouts.Add(name) == 0) {
+        delete name;
+    }
+}
+
+void GameManager::ListAheadLayout(const char *fileName)
+{
     // The names the layout uses, as the content checker hears them; its
     // problems are told when the screen loads it.
     class Names : public Diagnostics {
@@ -238,6 +250,11 @@ void GameManager::SpareFrameWork()
     }
     if (m_decoding.valid()) {
         FinishDecoding(false);
+        return;
+    }
+    if (!m_aheadHeld && m_aheadLayouts.Count() > 0) {
+        ListAheadLayout(m_aheadLayouts[0]->CStr());
+        m_aheadLayouts.RemoveAt(0);
         return;
     }
     while (!m_aheadHeld && m_aheadNext < m_ahead.Count()) {
@@ -324,6 +341,7 @@ void GameManager::Switch(float dt)
     }
     m_held.Clear();
     m_ahead.Clear();
+    m_aheadLayouts.Clear();
     m_aheadNext = 0;
     if (m_audioPending && m_current != nullptr) {
         // A screen after the first one may play sounds.

@@ -50,9 +50,15 @@ public:
     void HoldAhead(bool held) { m_aheadHeld = held; }
     // The same for every resource a layout file of the content names, in the
     // order the file names them: pictures, fonts, models, sounds and songs.
+    // While the list is held the file itself may still be on its way: it is
+    // read once the hold ends.
     void LoadAheadLayout(const char *fileName);
-    // Names still to be loaded ahead (a picture being decoded counts).
-    unsigned AheadPending() const { return m_ahead.Count() - m_aheadNext + (m_decoding.valid() ? 1u : 0u); }
+    // Names still to be loaded ahead (a picture being decoded, and a layout
+    // file still to be read, count as one each).
+    unsigned AheadPending() const
+    {
+        return m_ahead.Count() - m_aheadNext + m_aheadLayouts.Count() + (m_decoding.valid() ? 1u : 0u);
+    }
     // With a thread, pictures loaded ahead are decoded on a thread of their
     // own while frames go on; only their upload takes a frame. Without (the
     // default, and where there are no threads) all is done in the frame.
@@ -149,7 +155,12 @@ private:
     void AddAhead(NameHash id);
 
 
+    // Adds the resources a layout file names to the look-ahead list.
+    void ListAheadLayout(const char *fileName);
+
     Array<NameHash> m_ahead;
+    // Layout files named while the list was held, read once it is not.
+    Array<StringDyn *, DeletePolicy_Delete> m_aheadLayouts;
     unsigned m_aheadNext = 0;
     bool m_aheadHeld = false;
     Array<RefCounting *, DeletePolicy_NoDelete> m_held; // one reference each

@@ -192,12 +192,12 @@ bool Font::LoadFromFile(const FileData &file)
             break;
         }
 
-        ClearGLErrors();
+        BeginUploadCheck();
         m_atlas = MakeAlphaTexture(side, side, atlas);
         for (unsigned i = 0; i < kAsciiGlyphs; ++i) {
             m_ascii[i].texture = m_atlas;
         }
-        ok = m_atlas != 0 && glGetError() == GL_NO_ERROR;
+        ok = m_atlas != 0 && !UploadFailed(side, side);
     } while (false);
 
     std::free(atlas);

@@ -24,6 +24,10 @@ struct GLCapabilities {
     // The first lines of every shader: the language version (and in ES the
     // default precision).
     const char *shaderPrelude;
+    // Reading GL's error flag waits until the GPU has done all the work sent
+    // before it (WebGL: a round trip to the GPU process, which on a software
+    // rasteriser may be shading a whole frame).
+    bool errorsWait;
 };
 const GLCapabilities &GLCaps();
 

@@ -15,6 +15,8 @@ SwapBuffersFunction g_swap = nullptr;
 void *g_swapUser = nullptr;
 // -1 not tested yet, 0 not supported, 1 supported.
 int g_nonPowerOfTwo = -1;
+// The widest texture side GL takes, asked once per context (0 not yet).
+int g_maxTextureSide = 0;
 
 GLEntryLookup g_lookup = nullptr;
 
@@ -23,6 +25,7 @@ GLEntryLookup g_lookup = nullptr;
 const char *PrepareGL()
 {
     g_nonPowerOfTwo = -1;
+    g_maxTextureSide = 0;
     if (!LoadGLEntryPoints(g_lookup)) {
         return nullptr;
     }
@@ -157,6 +160,26 @@ void ClearGLErrors()
 {
     for (int i = 0; i < 64 && glGetError() != GL_NO_ERROR; ++i) {
     }
+}
+
+void BeginUploadCheck()
+{
+    if (!GLCaps().errorsWait) {
+        ClearGLErrors();
+    }
+}
+
+bool UploadFailed(int width, int height)
+{
+    if (!GLCaps().errorsWait) {
+        return glGetError() != GL_NO_ERROR;
+    }
+    if (g_maxTextureSide == 0) {
+        GLint side = 0;
+        glGetIntegerv(GL_MAX_TEXTURE_SIZE, &side);
+        g_maxTextureSide = side > 0 ? side : 0;
+    }
+    return width > g_maxTextureSide || height > g_maxTextureSide;
 }
 
 bool ExtensionListHas(const char *extensions, const char *name)

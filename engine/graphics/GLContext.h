@@ -62,6 +62,14 @@ bool SupportsMipmappedNonPowerOfTwo();
 void OverrideNonPowerOfTwoSupport(int result);
 // Drops every pending GL error (a bounded number, should the context be lost).
 void ClearGLErrors();
+// An upload's check: BeginUploadCheck before it, UploadFailed after it.
+// Where reading GL's error flag waits for the GPU (GLCapabilities::
+// errorsWait) the flag is left alone, and UploadFailed answers only whether
+// the texture's sides exceed what GL takes, the one refusal that plain
+// content can meet; a context that runs out of memory there is lost, and
+// made again as a whole.
+void BeginUploadCheck();
+bool UploadFailed(int width, int height);
 // Whether an extension list names `name` as a whole word.
 bool ExtensionListHas(const char *extensions, const char *name);
 

@@ -218,13 +218,13 @@ bool Texture2D::Upload(Image &image)
             return false;
         }
     }
-    ClearGLErrors();
+    BeginUploadCheck();
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, image.width, image.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
                  image.pixels);
     if (m_mipmaps != 0) {
         GLMakeMipmapsAfterUpload();
     }
-    if (glGetError() != GL_NO_ERROR) {
+    if (UploadFailed(image.width, image.height)) {
         ReleaseGL();
         return false;
     }

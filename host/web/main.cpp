@@ -1,6 +1,7 @@
 // The snapmaw program in a web browser. The page (index.html) holds one
 // canvas that fills it; the game draws on a WebGL 1 context there, at the
-// screen's own pixel density (at most two pixels per CSS pixel), keeping the phone's 2 : 3 inside the backdrop
+// screen's own pixel density (at most two pixels per CSS pixel, fewer while
+// frames run long), keeping the phone's 2 : 3 inside the backdrop
 // colour as the desktop player's window does. The first finger on the canvas
 // (or the mouse) is the game's finger, Esc goes back, and frames follow the
 // browser's animation frames, or a timer while the screen shows only slow
@@ -20,6 +21,7 @@
 #include "engine/graphics/GLContext.h"
 #include "game/ScreenIds.h"
 #include "game/Screens.h"
+#include "host/web/PixelDensity.h"
 
 #include <emscripten.h>
 #include <emscripten/html5.h>
@@ -81,7 +83,7 @@ constexpr float kBackdrop[3] = {0x12 / 255.0f, 0x38 / 255.0f, 0x2a / 255.0f};
 constexpr double kFrameSlack = 4.0;
 // The most device pixels per CSS pixel the canvas is given: a denser screen
 // (a 3x phone) would shade 2.25 times the pixels for no difference a player
-// can see.
+// can see. Where frames run long it gets fewer (PixelDensity).
 constexpr double kMaxPixelRatio = 2.0;
 const char *const kScreenNames[] = {"splash", "menu", "quit", "options", "players", "game", "decision", "risk"};
 
@@ -93,6 +95,15 @@ struct Host {
     int width = 0;
     int height = 0;
     double pixelRatio = 1.0;
+    SnapmawHost::PixelDensity density{kMaxPixelRatio};
+    // The canvas's size in CSS pixels, asked again after the window's resize
+    // events and now and then (asking makes the browser lay the page out).
+    double cssWidth = 0.0;
+    double cssHeight = 0.0;
+    bool cssChanged = true;
+    unsigned framesSinceCss = 0;
+    // When the last frame drawn while the game draws every frame began, or 0.
+    double lastSteadyFrame = 0.0;
     // The finger that plays, while one is down; others are ignored.
     long finger = -1;
     bool mouseDown = false;
@@ -174,18 +185,31 @@ void PushTouch(double cssX, double cssY, int phase)
     WakeLoop();
 }
 
+// Every this many frames the canvas's CSS size is asked even without a
+// resize event.
+constexpr unsigned kCssSizeFrames = 30;
+
 // Gives the canvas as many pixels as the screen shows it with (up to
-// kMaxPixelRatio per CSS pixel), and the game
-// the view inside it; checked every frame, so that resizing, rotating and
-// zooming (which changes the pixel ratio) all come through.
+// kMaxPixelRatio per CSS pixel, fewer while frames run long), and the game
+// the view inside it; checked every frame (the CSS size after a resize
+// event), so that resizing, rotating and zooming (which changes the pixel
+// ratio) all come through.
 void FitCanvas()
 {
-    double cssWidth = 0.0;
-    double cssHeight = 0.0;
-    if (emscripten_get_element_css_size(kCanvas, &cssWidth, &cssHeight) != EMSCRIPTEN_RESULT_SUCCESS) {
-        return;
+    if (g_host.cssChanged || ++g_host.framesSinceCss >= kCssSizeFrames) {
+        double cssWidth = 0.0;
+        double cssHeight = 0.0;
+        if (emscripten_get_element_css_size(kCanvas, &cssWidth, &cssHeight) != EMSCRIPTEN_RESULT_SUCCESS) {
+            return;
+        }
+        g_host.cssWidth = cssWidth;
+        g_host.cssHeight = cssHeight;
+        g_host.cssChanged = false;
+        g_host.framesSinceCss = 0;
     }
-    const double ratio = std::min(emscripten_get_device_pixel_ratio(), kMaxPixelRatio);
+    const double cssWidth = g_host.cssWidth;
+    const double cssHeight = g_host.cssHeight;
+    const double ratio = g_host.density.Ratio(emscripten_get_device_pixel_ratio());
     const int width = static_cast<int>(std::lround(cssWidth * ratio));
     const int height = static_cast<int>(std::lround(cssHeight * ratio));
     if (width < 1 || height < 1 || (width == g_host.width && height == g_host.height && ratio == g_host.pixelRatio)) {
@@ -236,18 +260,20 @@ int PackagesFor(unsigned id)
 
 // Answers whether the game may run its frame: a screen change waits, on the
 // last picture with the page's word that content is loading, until the new
-// screen's content is here. What a screen loads ahead for the next one (the
-// splash for the menu) waits, too, until it is here.
+// screen's content is here. What a screen loads ahead for the next ones (the
+// splash for the menu, every later screen for the rest) waits, too, until it
+// is here; that is the screen this frame ends on, the new one on a change.
 bool ContentAllows()
 {
     g_host.packagesIn = snapmaw_packages_in();
     Tolva::GameState *current = g_host.manager->CurrentState();
-    if (current != nullptr) {
-        const unsigned after = current->Id() == Snapmaw::StateId_Splash ? Snapmaw::StateId_MainMenu : ~0u;
-        g_host.manager->HoldAhead(g_host.packagesIn < PackagesFor(after));
-    }
     const Tolva::GameState *next = g_host.manager->NextState();
     const bool switching = next != nullptr && (current == nullptr || current->IsFinished(Tolva::LayoutSlot_Exit));
+    const Tolva::GameState *shown = switching ? next : current;
+    if (shown != nullptr) {
+        const unsigned after = shown->Id() == Snapmaw::StateId_Splash ? Snapmaw::StateId_MainMenu : ~0u;
+        g_host.manager->HoldAhead(g_host.packagesIn < PackagesFor(after));
+    }
     const bool waiting = switching && g_host.packagesIn < PackagesFor(next->Id());
     if (waiting != g_host.waiting) {
         g_host.waiting = waiting;
@@ -284,6 +310,18 @@ bool DrawIfChanged()
     return true;
 }
 
+// Tells the canvas's density how long frames take while the game draws every
+// display frame (that is when their length shows); a frame left out, or
+// drawn at the slower ambient pace, starts the count again.
+void TellFrameTime(double start, bool drew)
+{
+    const bool steady = drew && g_host.manager->FrameInterval() <= 0.0f;
+    if (steady && g_host.lastSteadyFrame > 0.0) {
+        g_host.density.FrameTook(start - g_host.lastSteadyFrame);
+    }
+    g_host.lastSteadyFrame = steady ? start : 0.0;
+}
+
 void Frame()
 {
     // Between the loss and the browser's event about it, GL already does nothing.
@@ -297,12 +335,15 @@ void Frame()
         return;
     }
     if (!ContentAllows()) {
+        g_host.lastSteadyFrame = 0.0;
         return;
     }
     g_host.manager->Tick();
     g_host.logicMilliseconds += emscripten_get_now() - start;
     ++g_host.logicFrames;
-    if (DrawIfChanged() && g_host.restoredUnseen) {
+    const bool drew = DrawIfChanged();
+    TellFrameTime(start, drew);
+    if (drew && g_host.restoredUnseen) {
         g_host.restoredUnseen = false;
         snapmaw_picture_lost(0);
     }
@@ -380,6 +421,13 @@ EM_BOOL OnKey(int, const EmscriptenKeyboardEvent *event, void *)
     }
     WakeLoop();
     return EM_TRUE;
+}
+
+// The window's size changed: the canvas's CSS size is asked again.
+EM_BOOL OnResize(int, const EmscriptenUiEvent *, void *)
+{
+    g_host.cssChanged = true;
+    return EM_FALSE;
 }
 
 EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent *event, void *)

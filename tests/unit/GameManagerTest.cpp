@@ -520,6 +520,48 @@ TEST_F(GameManagerTest, ALayoutLoadedAheadGivesItsResourcesOnceAndLoadsNoneAtOnc
     EXPECT_EQ(entry->LoadedObject()->RefCount(), 2);
 }
 
+TEST_F(GameManagerTest, ALayoutNamedWhileTheListIsHeldIsReadOnceTheHoldEnds)
+{
+    char folder[] = "/tmp/snapmaw-ahead-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string root = std::string(folder) + "/";
+    TestSupport::ResourceFolder::Write(root + "shape.obj", "o tri\nv 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n");
+    manager->GetResources()->Add(
+        ResourceParser::MakeEntry(ResourceKind_Model, HashName("shape"), (root + "shape.obj").c_str()));
+    PathBuilder *paths = PathBuilder::Instance();
+    const std::string resources = paths->Prefix(PathKind_Resource).CStr();
+    paths->SetPrefix(PathKind_Resource, root.c_str());
+    struct Cleanup {
+        const char *folder;
+        std::string resources;
+        ~Cleanup()
+        {
+            PathBuilder::Instance()->SetPrefix(PathKind_Resource, resources.c_str());
+            Resources::Instance()->Clear();
+            std::filesystem::remove_all(folder);
+        }
+    } cleanup{folder, resources};
+    const Resource *entry = manager->GetResources()->Find(HashName("shape"));
+
+    Add(0);
+    manager->Tick();
+    manager->Draw();
+    // Held: the layout's content, and the layout file itself, are still on their way.
+    manager->HoldAhead(true);
+    manager->LoadAheadLayout("layout_later.xml");
+    EXPECT_EQ(manager->AheadPending(), 1u);
+    manager->Tick();
+    TestSupport::ResourceFolder::Write(root + "layout_later.xml",
+                                       "<layout><item id=\"a\"><model value=\"shape\"/></item></layout>");
+    manager->HoldAhead(false);
+    manager->Tick(); // reads the layout
+    EXPECT_EQ(manager->AheadPending(), 1u);
+    EXPECT_EQ(entry->LoadedObject(), nullptr);
+    manager->Tick(); // loads what it names
+    ASSERT_NE(entry->LoadedObject(), nullptr);
+    EXPECT_EQ(manager->AheadPending(), 0u);
+}
+
 TEST_F(GameManagerTest, DeferredSoundDeviceOpensAfterTheFirstDrawnFrame)
 {
     GameManager::DestroyInstance();

@@ -175,9 +175,14 @@ async function storageRefused(browser, url, log) {
     document.getElementById('notice').textContent === text && document.body.dataset.notices === text, NOT_KEPT));
   console.log(`without IndexedDB the page says: ${NOT_KEPT}`);
 
+  // At most two pixels per CSS pixel (fewer where frames run long, as they
+  // may on a busy machine), never fewer than one, the page's shape kept.
   const size = await page.evaluate(() => [document.getElementById('canvas').width, document.getElementById('canvas').height]);
-  if (size[0] !== 720 || size[1] !== 1280) throw new Error(`at 3 pixels per CSS pixel the canvas is ${size.join(' x ')}`);
-  console.log('at 3 pixels per CSS pixel the canvas has 720 x 1280 pixels');
+  const ratio = size[0] / 360;
+  if (ratio > 2 || ratio < 1 || Math.abs(size[1] - 640 * ratio) > 2) {
+    throw new Error(`at 3 pixels per CSS pixel the canvas is ${size.join(' x ')}`);
+  }
+  console.log(`at 3 pixels per CSS pixel the canvas has ${size.join(' x ')} pixels`);
 
   // Multi-player is on in a new browser: Play leads to the players' choice.
   await tapUntil(page, 'the players\' choice', 60, PLAY_BUTTON, async () => (await screenOf(page)) === 'players');

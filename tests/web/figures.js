@@ -100,7 +100,11 @@ function serveCompressed(folder) {
 // Wraps requestAnimationFrame so that after each of the game's frames the
 // canvas's own pixels are read while they are still there: whether the
 // frame shows something besides the backdrop colour, gaps between frames,
-// and the pixels at a watched point (a tooth about to be touched).
+// and the pixels at a watched point (a tooth about to be touched, in CSS
+// pixels: the canvas may have fewer pixels than the screen). Reading pixels
+// waits for the GPU to finish the frame, which a player's frames never do,
+// so the watched point is read only for the picture before a touch and
+// then after each frame until the touch has changed it.
 function watchFrames() {
   const BACKDROP = [0x12, 0x38, 0x2a];
   const state = window.__figures = { shown: 0, gaps: [], lastFrame: 0, measuring: false, watch: null,
@@ -135,8 +139,10 @@ function watchFrames() {
         }
       }
     }
-    if (state.watch) {
-      const p = read(state.watch[0], h - state.watch[1]);
+    if (state.watch && (state.pending || !state.latest)) {
+      const x = Math.round(state.watch[0] * w / canvas.clientWidth);
+      const y = Math.round(state.watch[1] * h / canvas.clientHeight);
+      const p = read(x, h - y);
       if (state.pending) {
         const changed = p.reduce((sum, v, k) => sum + Math.abs(v - state.pending.before[k]), 0) > 60;
         if (changed) {
@@ -246,11 +252,14 @@ async function logicPerTick(page, client, ticks) {
   return ms;
 }
 
-async function scriptedGame(browser, url, log) {
+// `hooks`, when given, may hold `started(page)` and `ending(page)`, called
+// as the measured part begins and before the page closes (for a profile).
+async function scriptedGame(browser, url, log, hooks = {}) {
   const { page, client } = await openPhone(browser, null, log);
   await page.goto(url);
   await toMenu(page, 'figures_menu');
   const menuLogic = await logicPerTick(page, client, 2000);
+  if (hooks.started) await hooks.started(page);
   await page.evaluate(() => { window.__figures.measuring = true; });
   await openOptions(page, 'figures_options', MULTIPLAYER_ON);
   await tapUntil(page, 'multi-player off', 60, OPTION_MULTIPLAYER, () => shows(page, 'figures_off', MULTIPLAYER_OFF));
@@ -263,8 +272,8 @@ async function scriptedGame(browser, url, log) {
   for (let i = 0; i < TEETH.length; i += 1) {
     if ((await screenOf(page)) !== 'game') break;
     const p = await placeOf(page, ...TEETH[i]);
-    await page.evaluate(([px, py]) => { window.__figures.watch = [px, py]; window.__figures.latest = null; },
-      [p.px, p.py]);
+    await page.evaluate(([x, y]) => { window.__figures.watch = [x, y]; window.__figures.latest = null; },
+      [p.x, p.y]);
     await until('the tooth watched', 10, () => page.evaluate(() => Boolean(window.__figures.latest)));
     await page.touchscreen.touchStart(p.x, p.y);
     await new Promise((resolve) => setTimeout(resolve, 150));
@@ -278,6 +287,7 @@ async function scriptedGame(browser, url, log) {
   await new Promise((resolve) => setTimeout(resolve, 1500));
   const result = await page.evaluate(() => ({ gaps: window.__figures.gaps, touches: window.__figures.touches }));
   Object.assign(result, { menuLogic, gameLogic });
+  if (hooks.ending) await hooks.ending(page);
   await page.close();
   return result;
 }
@@ -383,7 +393,11 @@ async function main() {
   }
 }
 
-main().catch((error) => {
-  console.error(`figures failed: ${error.message}`);
-  process.exit(1);
-});
+if (require.main === module) {
+  main().catch((error) => {
+    console.error(`figures failed: ${error.message}`);
+    process.exit(1);
+  });
+}
+
+module.exports = { serveCompressed, scriptedGame, median, CPU_SLOWDOWN };

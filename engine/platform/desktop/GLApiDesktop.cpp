@@ -56,7 +56,7 @@ bool LoadEngineEntries(GLEntryLookup lookup)
 
 const GLCapabilities &GLCaps()
 {
-    static const GLCapabilities caps = {false, "#version 110\n"};
+    static const GLCapabilities caps = {false, "#version 110\n", false};
     return caps;
 }
 

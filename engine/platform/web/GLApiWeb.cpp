@@ -7,7 +7,7 @@ namespace Tolva {
 
 const GLCapabilities &GLCaps()
 {
-    static const GLCapabilities caps = {true, "#version 100\nprecision mediump float;\n"};
+    static const GLCapabilities caps = {true, "#version 100\nprecision mediump float;\n", true};
     return caps;
 }
 
