@@ -240,12 +240,14 @@ void GameManager::ListAheadLayout(const char *fileName)
 
 void GameManager::SpareFrameWork()
 {
+    // The programs first: the first screen's next frames draw with them,
+    // while it plays no sound (opening the device can take a browser long).
+    if (Renderer::PrepareNextProgram()) {
+        return;
+    }
     if (m_audioPending) {
         m_audioPending = false;
         m_soundManager->Init();
-        return;
-    }
-    if (Renderer::PrepareNextProgram()) {
         return;
     }
     if (m_decoding.valid()) {

@@ -31,8 +31,9 @@ public:
     GameManager &operator=(const GameManager &) = delete;
 
     // Asked before the first Instance(): the manager then opens the sound
-    // device only once the first frame has been drawn, so that the window
-    // shows sooner (the first screen plays no sound). Off by default.
+    // device only once the first frame has been drawn and the renderer's
+    // programs are made, so that the window shows sooner (the first screen
+    // plays no sound). Off by default.
     static void DeferAudioStart(bool on);
     // Whether the sound device has been asked for (at once, or after the
     // first frame when deferred); the sound manager then says if it is open.

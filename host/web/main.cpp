@@ -14,11 +14,11 @@
 // main() and writes back after every save.
 #include "engine/app/GameManager.h"
 #include "engine/app/GameState.h"
-#include "engine/audio/SoundManager.h"
 #include "engine/core/Haptics.h"
 #include "engine/core/Report.h"
 #include "engine/data/PathBuilder.h"
 #include "engine/graphics/GLContext.h"
+#include "engine/graphics/Renderer.h"
 #include "game/ScreenIds.h"
 #include "game/Screens.h"
 #include "host/web/PixelDensity.h"
@@ -513,6 +513,18 @@ bool MakeContext()
     return true;
 }
 
+// The first frame (the splash's backdrop, which fades in from nothing) needs
+// neither sound nor shaders: the audio context, which takes the browser a
+// long while to make, and the shader compiler's first run wait for the
+// frames after it. Until a tap the browser keeps the audio silent anyway.
+// Without a device or a library the sound manager says so itself when it
+// opens.
+void PutOffStartWork()
+{
+    Tolva::GameManager::DeferAudioStart(true);
+    Tolva::Renderer::DeferShaderCheck(true);
+}
+
 } // namespace
 
 // For the page and its tests: frames run so far, and the mean time of the
@@ -549,6 +561,7 @@ int main()
     Tolva::SetReportProgram("snapmaw");
     Tolva::PathBuilder::Instance()->SetPrefix(Tolva::PathKind_Document, kDocuments);
 
+    PutOffStartWork();
     g_host.manager = Tolva::GameManager::Instance();
     // In a browser the players share a phone (or a tablet): the texts say so.
     g_host.manager->SetHostVariable(Snapmaw::kDeviceVariable, "phone");
@@ -557,9 +570,6 @@ int main()
         g_host.manager->SetHostVariable(Snapmaw::kCanVibrateVariable, "1");
     }
     Snapmaw::RegisterScreens(g_host.manager);
-    if (!g_host.manager->GetSoundManager()->IsOpen()) {
-        Tolva::Report(nullptr, "this browser offers no audio; the game runs muted");
-    }
     g_host.drawing = MakeContext();
     FitCanvas();
 

@@ -85,14 +85,17 @@ Module['preRun'].push(function() {
 // holds). Every file of every package is in /res from the start, empty until
 // its package arrives, so that the game's list of resources knows them all;
 // a file read before its package arrived reads as empty, which the game's
-// loaders take as not there yet. The first package comes before main();
-// each later one is written in as it arrives (Module.snapmawInstall), and
-// the web host holds a screen whose content is not in yet.
+// loaders take as not there yet. The program may start before the first
+// package is here: main() waits for it (the game reads its list of
+// resources at once); each later one is written in as it arrives
+// (Module.snapmawInstall), and the web host holds a screen whose content is
+// not in yet.
 Module['snapmawPackagesIn'] = 0;
 Module['snapmawEarlyReads'] = [];
 var snapmawWaiting = {};
 var snapmawInstalled = [];
 var snapmawFsReady = false;
+var snapmawAwaitingFirst = false;
 var snapmawWriteIn = function(index, bytes) {
   var entry = Module['snapmawContent'].packages[index];
   var data = new Uint8Array(bytes);
@@ -101,6 +104,10 @@ var snapmawWriteIn = function(index, bytes) {
     FS.writeFile(file[0], data.subarray(file[1], file[1] + file[2]), { canOwn: false });
   });
   snapmawInstalled[index] = true;
+  if (index === 0 && snapmawAwaitingFirst) {
+    snapmawAwaitingFirst = false;
+    removeRunDependency('snapmaw-first-package');
+  }
   var count = 0;
   while (snapmawInstalled[count]) count++;
   Module['snapmawPackagesIn'] = count;
@@ -131,6 +138,10 @@ Module['preRun'].push(function() {
   });
   Module['snapmawArrived'] = [];
   snapmawFsReady = true;
+  if (!snapmawInstalled[0]) {
+    snapmawAwaitingFirst = true;
+    addRunDependency('snapmaw-first-package');
+  }
   var open = FS.open;
   FS.open = function(path) {
     var full = typeof path === 'string' ? path.replace(/^(\.\/)+/, '') : '';

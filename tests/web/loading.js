@@ -6,7 +6,9 @@
 //
 // - held back: the menu shows and reads nothing that is not yet here; Play
 //   is answered, but the next screen waits with the page's "Loading… N %"
-//   over the last picture, and follows once the package is let through;
+//   over the last picture, and follows once the package is let through; the
+//   files the page asks for ahead (its preload links: the program, the list
+//   and the splash's package) are the build's and each is downloaded once;
 // - arriving short: the page says so and offers Try again over the game;
 //   pressing it with the network back brings the package, and Play leads
 //   on.
@@ -28,16 +30,31 @@ const build = JSON.parse(fs.readFileSync(path.join(root, 'snapmaw-files.json'), 
 const packages = Object.keys(build).filter((name) => build[name].package);
 const rest = packages[packages.length - 1];
 
+// What the page asks for ahead, while it is read: every name a file of the
+// build, the first package the splash's.
+const pageText = fs.readFileSync(path.join(root, 'index.html'), 'utf8');
+const preloaded = [...pageText.matchAll(/<link rel="preload"[^>]* href="([^"]+)"/g)].map((match) => match[1]);
+for (const name of ['snapmaw.js', 'snapmaw.wasm', 'snapmaw-files.json', packages[0]]) {
+  if (!preloaded.includes(name)) throw new Error(`the page does not ask ahead for ${name}: ${preloaded.join(', ')}`);
+}
+for (const name of preloaded) {
+  if (!fs.existsSync(path.join(root, name)) || !(name in build || name === 'snapmaw-files.json')) {
+    throw new Error(`the page asks ahead for ${name}, which is not a file of the build`);
+  }
+}
+
 // Files read on a screen before their package had arrived (the splash may
 // read ahead for the menu; no screen may read its own content early).
 const earlyReads = (page) => page.evaluate(() => Module.snapmawEarlyReads
   .filter((read) => !['splash', 'loading'].includes(read.screen)).map((read) => `${read.path} on ${read.screen}`));
 
-// A page whose requests for the rest package go to `hold` instead of the network.
-async function openHolding(context, url, log, hold) {
+// A page whose requests for the rest package go to `hold` instead of the
+// network; the names of all its requests go to `asked`, when given.
+async function openHolding(context, url, log, hold, asked) {
   return openPage(context, url, log, async (page) => {
     await page.setRequestInterception(true);
     page.on('request', (request) => {
+      if (asked) asked.push(new URL(request.url()).pathname.slice(1));
       if (request.url().endsWith(`/${rest}`)) hold(request);
       else request.continue();
     });
@@ -47,8 +64,14 @@ async function openHolding(context, url, log, hold) {
 async function heldBack(browser, url, log) {
   const context = await browser.createBrowserContext();
   const held = [];
-  const page = await openHolding(context, url, log, (request) => held.push(request));
+  const asked = [];
+  const page = await openHolding(context, url, log, (request) => held.push(request), asked);
   await toMenu(page, 'loading_01_menu');
+  for (const name of preloaded) {
+    const times = asked.filter((each) => each === name).length;
+    if (times !== 1) throw new Error(`${name}, asked for ahead, was downloaded ${times} times`);
+  }
+  console.log(`what the page asks for ahead is downloaded once: ${preloaded.join(', ')}`);
   const state = await page.evaluate(() => [Module.snapmawPackagesIn, Module.snapmawContent.packages.length]);
   if (state[0] !== state[1] - 1) throw new Error(`on the menu with the rest held back, ${state[0]} of ${state[1]} packages are in`);
   if (held.length !== 1) throw new Error(`the rest package was asked for ${held.length} times`);
