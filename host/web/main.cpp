@@ -167,12 +167,6 @@ void WakeLoop()
     emscripten_resume_main_loop();
 }
 
-EM_BOOL OnResize(int, const EmscriptenUiEvent *, void *)
-{
-    WakeLoop();
-    return EM_FALSE;
-}
-
 void PushTouch(double cssX, double cssY, int phase)
 {
     Tolva::TouchEvent touch;
@@ -423,10 +417,12 @@ EM_BOOL OnKey(int, const EmscriptenKeyboardEvent *event, void *)
     return EM_TRUE;
 }
 
-// The window's size changed: the canvas's CSS size is asked again.
+// The window's size changed: the canvas's CSS size is asked again, and a
+// timed loop answers on the next animation frame.
 EM_BOOL OnResize(int, const EmscriptenUiEvent *, void *)
 {
     g_host.cssChanged = true;
+    WakeLoop();
     return EM_FALSE;
 }
 
