@@ -60,6 +60,9 @@ EM_JS(int, snapmaw_packages_all, (), {
 EM_JS(void, snapmaw_waiting, (int waiting), {
     if (Module.snapmawWaiting) Module.snapmawWaiting(waiting);
 });
+EM_JS(void, snapmaw_menu_takes_taps, (), {
+    if (Module.snapmawMenuTakesTaps) Module.snapmawMenuTakesTaps();
+});
 EM_JS(void, snapmaw_picture_lost, (int lost), {
     if (Module.snapmawPictureLost) Module.snapmawPictureLost(lost);
 });
@@ -128,6 +131,8 @@ struct Host {
     // main loop ended): nothing wakes the loop.
     bool hidden = false;
     bool ended = false;
+    // The page has heard that the menu takes taps.
+    bool toldMenuTakesTaps = false;
 };
 
 Host g_host;
@@ -276,6 +281,21 @@ bool ContentAllows()
     return !waiting;
 }
 
+// Tells the page, once, when the menu first takes taps (or the game is past
+// it): until then the page downloads only what the splash and the menu need,
+// so that the menu comes sooner, and the rest of the content and the songs
+// after.
+void TellMenuTakesTaps()
+{
+    const Tolva::GameState *current = g_host.manager->CurrentState();
+    if (g_host.toldMenuTakesTaps || current == nullptr || current->Id() == Snapmaw::StateId_Splash ||
+        (current->Id() == Snapmaw::StateId_MainMenu && !current->TakesPresses())) {
+        return;
+    }
+    g_host.toldMenuTakesTaps = true;
+    snapmaw_menu_takes_taps();
+}
+
 // Whether this turn of the main loop runs the game: while it shows only slow
 // ambient motion or holds still, frames come at its longer interval (the
 // loop's timer keeps that pace, PaceLoop) and any turn between, such as the
@@ -342,6 +362,7 @@ void Frame()
         snapmaw_picture_lost(0);
     }
     ShowScreen();
+    TellMenuTakesTaps();
     if (++g_host.frames == 1) {
         snapmaw_first_frame();
     }

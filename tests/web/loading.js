@@ -4,7 +4,8 @@
 // rest comes while the player is on the menu. Each case holds back or breaks
 // the last package (the rest) in a browser context of its own:
 //
-// - held back: the menu shows and reads nothing that is not yet here; Play
+// - held back: neither the rest nor a song is asked for before the menu
+//   takes taps; the menu shows and reads nothing that is not yet here; Play
 //   is answered, but the next screen waits with the page's "Loading… N %"
 //   over the last picture, and follows once the package is let through; the
 //   files the page asks for ahead (its preload links: the program, the list
@@ -49,13 +50,18 @@ const earlyReads = (page) => page.evaluate(() => Module.snapmawEarlyReads
   .filter((read) => !['splash', 'loading'].includes(read.screen)).map((read) => `${read.path} on ${read.screen}`));
 
 // A page whose requests for the rest package go to `hold` instead of the
-// network; the names of all its requests go to `asked`, when given.
+// network; `asked`, when given, learns of every request, and for the rest
+// and the songs whether the menu had taken taps by then (the page notes when).
 async function openHolding(context, url, log, hold, asked) {
   return openPage(context, url, log, async (page) => {
     await page.setRequestInterception(true);
-    page.on('request', (request) => {
-      if (asked) asked.push(new URL(request.url()).pathname.slice(1));
-      if (request.url().endsWith(`/${rest}`)) hold(request);
+    page.on('request', async (request) => {
+      const name = new URL(request.url()).pathname.slice(1);
+      if (asked) {
+        const late = name === rest || Boolean(build[name] && build[name].streams);
+        asked.push({ name, late, afterMenu: late && await page.evaluate(() => Boolean(document.body.dataset.menuTakesTaps)) });
+      }
+      if (name === rest) hold(request);
       else request.continue();
     });
   });
@@ -68,15 +74,19 @@ async function heldBack(browser, url, log) {
   const page = await openHolding(context, url, log, (request) => held.push(request), asked);
   await toMenu(page, 'loading_01_menu');
   for (const name of preloaded) {
-    const times = asked.filter((each) => each === name).length;
+    const times = asked.filter((each) => each.name === name).length;
     if (times !== 1) throw new Error(`${name}, asked for ahead, was downloaded ${times} times`);
   }
   console.log(`what the page asks for ahead is downloaded once: ${preloaded.join(', ')}`);
+  await until('the rest to be asked for', 60, async () => held.length > 0);
+  const early = asked.filter((request) => request.late && !request.afterMenu).map((request) => request.name);
+  if (early.length > 0) throw new Error(`asked for before the menu took taps: ${early.join(', ')}`);
+  console.log('neither the rest nor a song is asked for before the menu takes taps');
   const state = await page.evaluate(() => [Module.snapmawPackagesIn, Module.snapmawContent.packages.length]);
   if (state[0] !== state[1] - 1) throw new Error(`on the menu with the rest held back, ${state[0]} of ${state[1]} packages are in`);
   if (held.length !== 1) throw new Error(`the rest package was asked for ${held.length} times`);
-  const early = await earlyReads(page);
-  if (early.length > 0) throw new Error(`read before their package arrived: ${early.join(', ')}`);
+  const reads = await earlyReads(page);
+  if (reads.length > 0) throw new Error(`read before their package arrived: ${reads.join(', ')}`);
   console.log('with the rest held back, the menu shows and reads nothing that is not here');
 
   // Play is taken; the next screen waits and says so.

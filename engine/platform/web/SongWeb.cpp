@@ -6,6 +6,10 @@
 // to play before that starts at the first touch; a song the browser cannot
 // play, or a page without audio, stays silent. While the page is hidden
 // every song is paused, and resumed when it shows again.
+// A streamed song downloads nothing until it plays, and while the page holds
+// streams back (Module.snapmawStreamsHeld, as it loads what the game needs
+// first) it waits: the page lets it go with the window event
+// "snapmawstreams", and the song starts then if it may.
 #include "engine/audio/Song.h"
 #include "engine/audio/SongPlayer.h"
 
@@ -15,17 +19,19 @@
 EM_JS(int, snapmaw_song_open, (const char *path, int loop), {
     var songs = Module.snapmawSongs;
     if (!songs) {
-        songs = Module.snapmawSongs = { next: 1, all: {}, touched: false };
+        songs = Module.snapmawSongs = { next: 1, all: {} };
+        songs.start = function(song) {
+            if (!song.wanted || document.hidden) return;
+            if (song.streamed && Module.snapmawStreamsHeld && Module.snapmawStreamsHeld()) return;
+            song.audio.play().catch(function() {});
+        };
         var wake = function() {
-            songs.touched = true;
-            for (var id in songs.all) {
-                var song = songs.all[id];
-                if (song.wanted && !document.hidden) song.audio.play().catch(function() {});
-            }
+            for (var id in songs.all) songs.start(songs.all[id]);
         };
         ["pointerdown", "touchend", "mousedown", "keydown"].forEach(function(name) {
             window.addEventListener(name, wake, true);
         });
+        window.addEventListener("snapmawstreams", wake);
         document.addEventListener("visibilitychange", function() {
             if (document.hidden) {
                 for (var id in songs.all) songs.all[id].audio.pause();
@@ -53,10 +59,10 @@ EM_JS(int, snapmaw_song_open, (const char *path, int loop), {
     var url = streamed || URL.createObjectURL(new Blob([bytes], { type: type }));
     audio.loop = loop != 0;
     // A streamed song downloads once it plays, not while the game loads.
-    audio.preload = streamed ? "metadata" : "auto";
+    audio.preload = streamed ? "none" : "auto";
     audio.src = url;
     var id = songs.next++;
-    songs.all[id] = { audio: audio, url: url, wanted: false };
+    songs.all[id] = { audio: audio, url: url, wanted: false, streamed: Boolean(streamed) };
     return id;
 });
 
@@ -79,7 +85,7 @@ EM_JS(void, snapmaw_song_play, (int id), {
     if (!song) return;
     song.wanted = true;
     // Refused until the first touch, which then starts it.
-    if (!document.hidden) song.audio.play().catch(function() {});
+    Module.snapmawSongs.start(song);
 });
 
 EM_JS(double, snapmaw_song_gain, (int id), {
