@@ -478,34 +478,54 @@ TEST_F(GameManagerTest, ContentLoadedAheadOutlivesTheSwitchUntilTheNextScreenHas
     EXPECT_EQ(entry->LoadedObject(), nullptr);
 }
 
+// A folder of its own as the resource folder, holding a one-triangle model
+// "shape" that the registry lists; the resource folder and the registry are
+// put back and the folder removed at the end.
+struct AheadFolder {
+    std::string root;
+    std::string resources;
+    const Resource *entry = nullptr;
+
+    explicit AheadFolder(GameManager *manager)
+    {
+        char folder[] = "/tmp/snapmaw-ahead-XXXXXX";
+        if (mkdtemp(folder) == nullptr) {
+            return;
+        }
+        root = std::string(folder) + "/";
+        TestSupport::ResourceFolder::Write(root + "shape.obj", "o tri\nv 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n");
+        manager->GetResources()->Add(
+            ResourceParser::MakeEntry(ResourceKind_Model, HashName("shape"), (root + "shape.obj").c_str()));
+        PathBuilder *paths = PathBuilder::Instance();
+        resources = paths->Prefix(PathKind_Resource).CStr();
+        paths->SetPrefix(PathKind_Resource, root.c_str());
+        entry = manager->GetResources()->Find(HashName("shape"));
+    }
+    ~AheadFolder()
+    {
+        if (root.empty()) {
+            return;
+        }
+        PathBuilder::Instance()->SetPrefix(PathKind_Resource, resources.c_str());
+        Resources::Instance()->Clear();
+        std::filesystem::remove_all(root);
+    }
+    AheadFolder(const AheadFolder &) = delete;
+    AheadFolder &operator=(const AheadFolder &) = delete;
+};
+
 TEST_F(GameManagerTest, ALayoutLoadedAheadGivesItsResourcesOnceAndLoadsNoneAtOnce)
 {
-    char folder[] = "/tmp/snapmaw-ahead-XXXXXX";
-    ASSERT_NE(mkdtemp(folder), nullptr);
-    const std::string root = std::string(folder) + "/";
-    TestSupport::ResourceFolder::Write(root + "shape.obj", "o tri\nv 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n");
+    AheadFolder ahead(manager);
+    ASSERT_FALSE(ahead.root.empty());
+    const std::string &root = ahead.root;
     TestSupport::ResourceFolder::Write(root + "layout_next.xml",
                                        "<layout><item id=\"a\"><model value=\"shape\"/></item>"
                                        "<item id=\"b\"><model value=\"shape\"/><alpha value=\"$level\"/></item>"
                                        "<animation id=\"main\"><item value=\"a\"><key value=\"0\">"
                                        "<sound value=\"not-listed\"/><setvar id=\"done\" value=\"1\"/>"
                                        "</key></item></animation></layout>");
-    manager->GetResources()->Add(
-        ResourceParser::MakeEntry(ResourceKind_Model, HashName("shape"), (root + "shape.obj").c_str()));
-    PathBuilder *paths = PathBuilder::Instance();
-    const std::string resources = paths->Prefix(PathKind_Resource).CStr();
-    paths->SetPrefix(PathKind_Resource, root.c_str());
-    struct Cleanup {
-        const char *folder;
-        std::string resources;
-        ~Cleanup()
-        {
-            PathBuilder::Instance()->SetPrefix(PathKind_Resource, resources.c_str());
-            Resources::Instance()->Clear();
-            std::filesystem::remove_all(folder);
-        }
-    } cleanup{folder, resources};
-    const Resource *entry = manager->GetResources()->Find(HashName("shape"));
+    const Resource *entry = ahead.entry;
 
     Add(0);
     manager->Tick();
@@ -522,26 +542,10 @@ TEST_F(GameManagerTest, ALayoutLoadedAheadGivesItsResourcesOnceAndLoadsNoneAtOnc
 
 TEST_F(GameManagerTest, ALayoutNamedWhileTheListIsHeldIsReadOnceTheHoldEnds)
 {
-    char folder[] = "/tmp/snapmaw-ahead-XXXXXX";
-    ASSERT_NE(mkdtemp(folder), nullptr);
-    const std::string root = std::string(folder) + "/";
-    TestSupport::ResourceFolder::Write(root + "shape.obj", "o tri\nv 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n");
-    manager->GetResources()->Add(
-        ResourceParser::MakeEntry(ResourceKind_Model, HashName("shape"), (root + "shape.obj").c_str()));
-    PathBuilder *paths = PathBuilder::Instance();
-    const std::string resources = paths->Prefix(PathKind_Resource).CStr();
-    paths->SetPrefix(PathKind_Resource, root.c_str());
-    struct Cleanup {
-        const char *folder;
-        std::string resources;
-        ~Cleanup()
-        {
-            PathBuilder::Instance()->SetPrefix(PathKind_Resource, resources.c_str());
-            Resources::Instance()->Clear();
-            std::filesystem::remove_all(folder);
-        }
-    } cleanup{folder, resources};
-    const Resource *entry = manager->GetResources()->Find(HashName("shape"));
+    AheadFolder ahead(manager);
+    ASSERT_FALSE(ahead.root.empty());
+    const std::string &root = ahead.root;
+    const Resource *entry = ahead.entry;
 
     Add(0);
     manager->Tick();
