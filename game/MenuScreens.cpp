@@ -45,13 +45,7 @@ constexpr float kTargetLead = 5.0f;      // degrees the free spin stops short of
 
 void MainMenu::LoadAheadAfterSplash(Tolva::GameManager *manager)
 {
-    for (const char *name : kMenuStartContent) {
-        if (IsLayoutFile(name)) {
-            manager->LoadAheadLayout(name);
-        } else {
-            manager->LoadAhead(&name, 1);
-        }
-    }
+    LoadAheadNames(manager, kMenuStartContent, sizeof kMenuStartContent / sizeof kMenuStartContent[0]);
 }
 
 MainMenu::MainMenu() : GameState(StateId_MainMenu)

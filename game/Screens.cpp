@@ -27,10 +27,7 @@ namespace {
 
 // What each screen's layouts name, by screen; a layout file stands for
 // everything it names, any other name is a resource's.
-#define SNAPMAW_AHEAD_ITEM(constant, text) constant,
-const char *const kMenuContent[] = {"layout_enter.xml", kMenuBackdrop,
-                                    SNAPMAW_CROCODILE_RESOURCE_NAMES(SNAPMAW_AHEAD_ITEM) kMenuButtons, kMenuExit};
-#undef SNAPMAW_AHEAD_ITEM
+const char *const kMenuContent[] = {"layout_enter.xml", SNAPMAW_MENU_CONTENT};
 const char *const kGameContent[] = {"layout_enter_quick.xml", "layout_ingame_backdrop.xml", "layout_ingame.xml",
                                     kFlyTexture, kFlySound, "layout_exit_quick.xml"};
 const char *const kOptionsContent[] = {"layout_enter.xml", "layout_options.xml", "layout_exit.xml"};
@@ -44,13 +41,7 @@ const char *const kRiskContent[] = {"layout_enter_quick.xml", "layout_riskall.xm
 template <size_t N>
 void Ahead(Tolva::GameManager *manager, const char *const (&names)[N])
 {
-    for (const char *name : names) {
-        if (IsLayoutFile(name)) {
-            manager->LoadAheadLayout(name);
-        } else {
-            manager->LoadAhead(&name, 1);
-        }
-    }
+    LoadAheadNames(manager, names, N);
 }
 
 // The chips' pictures, which the seating and the game show.
@@ -63,6 +54,17 @@ void AheadChips(Tolva::GameManager *manager)
 }
 
 } // namespace
+
+void LoadAheadNames(Tolva::GameManager *manager, const char *const *names, size_t count)
+{
+    for (size_t i = 0; i < count; ++i) {
+        if (IsLayoutFile(names[i])) {
+            manager->LoadAheadLayout(names[i]);
+        } else {
+            manager->LoadAhead(&names[i], 1);
+        }
+    }
+}
 
 void LoadAheadAfter(Tolva::GameManager *manager, uint32_t id)
 {

@@ -9,6 +9,7 @@
 #include "engine/core/Vector.h"
 #include "game/ContentNames.h"
 
+#include <cstddef>
 #include <cstdint>
 
 namespace Tolva {
@@ -24,6 +25,10 @@ class Chips;
 // Registers every screen of the game with the manager, the splash first;
 // answers how many.
 unsigned RegisterScreens(Tolva::GameManager *manager);
+
+// Asks the manager to load ahead the `count` names: a layout file stands
+// for everything it names, any other name is a resource's.
+void LoadAheadNames(Tolva::GameManager *manager, const char *const *names, size_t count);
 
 // Asks the manager to load ahead, while the screen `id` plays, what the
 // screens it may lead to show first, the likeliest first, so that a screen

@@ -20,14 +20,15 @@ constexpr const char *kMenuButtons = "layout_mainmenu.xml";
 constexpr const char *kMenuExit = "layout_exit.xml";
 constexpr const char *kMenuBackdrop = "layout_backdrop.xml";
 
-// What the splash loads ahead for the menu, in the order the menu's first
-// frames need it: the entry over the backdrop, the crocodile, the buttons,
-// then the way out. A layout file stands for everything it names.
+// What the menu shows after its entry, in the order its first frames need
+// it: the backdrop, the crocodile, the buttons, then the way out. A layout
+// file stands for everything it names.
 #define SNAPMAW_START_ITEM(constant, text) constant,
-constexpr const char *kMenuStartContent[] = {kMenuEnterFromSplash, kMenuBackdrop,
-                                             SNAPMAW_CROCODILE_RESOURCE_NAMES(SNAPMAW_START_ITEM) kMenuButtons,
-                                             kMenuExit};
-#undef SNAPMAW_START_ITEM
+#define SNAPMAW_MENU_CONTENT kMenuBackdrop, SNAPMAW_CROCODILE_RESOURCE_NAMES(SNAPMAW_START_ITEM) kMenuButtons, kMenuExit
+
+// What the splash loads ahead for the menu: its entry from the splash, then
+// the menu.
+constexpr const char *kMenuStartContent[] = {kMenuEnterFromSplash, SNAPMAW_MENU_CONTENT};
 
 // Whether a start item is a layout file rather than a resource's name.
 inline bool IsLayoutFile(const char *name)
